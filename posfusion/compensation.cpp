@@ -314,17 +314,18 @@ int Quorin_ProcessOfPositionCompensation(void) {
   }
   if (g_dDeltaTime < 0) g_dDeltaTime = 0;
 
-  // The fix and the summary of the chain. A GPS pass keeps the orientation count whatever its
-  // accuracy; only a Wi-Fi pass drops the heading of samples of accuracy 0.
-  SensorInfo& sum = g_tSensorInfo;
+  // The fix, and the chain's summary copied into the working one. A GPS pass keeps the
+  // orientation count whatever its accuracy; only a Wi-Fi pass drops the heading of samples of
+  // accuracy 0.
   if (selection == 1) {
     g_iFlagGPSState = (raw.nUsedCount != 0 && raw.nValid == 1) ? 1 : 0;
-    sum = g_tSensorInfoForGpsPdr;
+    g_tSensorInfo = g_tSensorInfoForGpsPdr;
   } else if (selection == 2) {
     KRTL_MemSet(&raw, 0, sizeof raw);
-    sum = g_tSensorInfoForWpsPdr;
-    if (sum.nOrientationAccuracy == 0) sum.nMagneticSensorCount = 0;
+    g_tSensorInfo = g_tSensorInfoForWpsPdr;
+    if (g_tSensorInfo.nOrientationAccuracy == 0) g_tSensorInfo.nMagneticSensorCount = 0;
   }
+  SensorInfo& sum = g_tSensorInfo;
   PositionSelectionForMultiClient(selection);
 
   PdrSpeed(sum);

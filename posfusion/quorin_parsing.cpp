@@ -1,6 +1,7 @@
 // Parsers of GPS fixes, satellite reports, sensor packets and Wi-Fi fixes.
 #include "posfusion/quorin_parsing.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -20,6 +21,7 @@ namespace {
 using quorin::kDegToRad;
 using quorin::kRadToDeg;
 using quorin::TruncToInt;
+namespace lim = quorin::limits;
 
 constexpr double kWpsUsableHpe = 450.0;    // HPEs in (0, 450) are usable fixes
 constexpr double kWpsZeroHpe = 750.0;      // a valid fix without an HPE
@@ -123,6 +125,187 @@ void UpdateWpsSpeedWindow() {
   g_PreWpsDataInfoForSpeedCalc = g_WpsDataInfo;
 }
 
+// Before the first valid fix: the accelerometer samples go to the step detector alone.
+void FeedStepsOnly(const float* acc, const int32_t* intervals) {
+  for (int i = 0; i < QUORIN_ACC_SAMPLES; ++i) {
+    if (lim::AccSamplePossible(acc + 3 * i, intervals[i]))
+      FeedStep(acc + 3 * i, intervals[i]);
+    else
+      RefuseSample(intervals[i]);
+  }
+}
+
+// S1: the working summary becomes a copy of the summary of the chain the packet belongs to (the
+// GPS chain's when it runs); false when no chain runs.
+bool LoadWorkingSummary() {
+  if (g_bCheckRunningGpsPdrMode != 0) {
+    g_tSensorInfo = g_tSensorInfoForGpsPdr;
+  } else if (g_bCheckRunningWpsPdrMode != 0) {
+    g_tSensorInfo = g_tSensorInfoForWpsPdr;
+  } else {
+    return false;
+  }
+  SensorInfo& sum = g_tSensorInfo;
+  if (sum.nGravitySensorCount == 0) {
+    sum.dMeanAccX = sum.dMeanAccY = sum.dMeanAccZ = 0;
+    sum.dVarAccX = sum.dVarAccY = sum.dVarAccZ = 0;
+  }
+  return true;
+}
+
+struct PacketSteps {
+  int withoutPrevailingGait = 0;  // count A
+  int withoutGait = 0;            // count B
+};
+
+// S2 and S3: each accelerometer sample to the step detector, the speed mean, the step record and
+// the acceleration statistics; the packet copy keeps the samples and the auxiliary stream.
+PacketSteps SummariseAccelerometer(SensorInfo& sum, const float* acc, const float* aux,
+                                   const int32_t* times, const int32_t* intervals) {
+  RawSensorInfo& pkt = g_tRawSensorInfo;
+  PacketSteps steps;
+  int fed = 0;
+  for (int i = 0; i < QUORIN_ACC_SAMPLES; ++i) {
+    const float* a = acc + 3 * i;
+    pkt.nSampleTime[i] = times[i];
+    if (lim::AuxSamplePossible(aux + 4 * i)) {
+      pkt.tAux[i].dX = aux[4 * i];
+      pkt.tAux[i].dY = aux[4 * i + 1];
+      pkt.tAux[i].dZ = aux[4 * i + 2];
+      pkt.tAux[i].nStatus = TruncToInt(aux[4 * i + 3]);
+    }
+    if (!lim::AccSamplePossible(a, intervals[i])) {
+      RefuseSample(intervals[i]);
+      continue;
+    }
+    pkt.tAcc[i].dX = a[0];
+    pkt.tAcc[i].dY = a[1];
+    pkt.tAcc[i].dZ = a[2];
+    pkt.nSampleInterval[i] = intervals[i];
+    g_iCurRotationMode = static_cast<int16_t>(Quorin_GetRotateInformation(a[0], a[1], a[2]));
+    const PdrStepInfo info = FeedStep(a, intervals[i]);
+
+    steps.withoutPrevailingGait += info.nPrevailingGaitClass == 0;
+    steps.withoutGait += info.nGaitClass == 0;
+    if (info.nRateIndex <= 10) {
+      g_dSpeedGrvRaw = info.dSpeed;
+      const int32_t n = sum.nSpeedoMeterCount;
+      sum.dSpeed = n == 0 ? info.dSpeed : (info.dSpeed + n * sum.dSpeed) / (n + 1.0);
+      AddSaturating(sum.nSpeedoMeterCount, 1);
+      g_bCheckValidityPDR = 1;
+    }
+    if (info.nRateIndex == PDR_RATE_INDEX_NONE) g_bCheckValidityPDR = 0;
+
+    g_tStepInfo.dSpeed = sum.dSpeed;
+    g_tStepInfo.nStepCount = static_cast<int32_t>(info.nStepCount);
+    g_tStepInfo.dStepLength = info.nStepCount != g_nPreStepCount ? info.dStepLength : 0;
+    g_nPreStepCount = info.nStepCount;
+    g_dTotalDistanceDuringSensorEpoch += g_tStepInfo.dStepLength;
+
+    const uint16_t prior =
+        static_cast<uint16_t>(static_cast<uint32_t>(sum.nGravitySensorCount) + fed);
+    Quorin_RunningAverageVariance(&sum.dMeanAccX, &sum.dVarAccX, a[0], prior);
+    Quorin_RunningAverageVariance(&sum.dMeanAccY, &sum.dVarAccY, a[1], prior);
+    Quorin_RunningAverageVariance(&sum.dMeanAccZ, &sum.dVarAccZ, a[2], prior);
+    ++fed;
+  }
+  AddSaturating(sum.nGravitySensorCount, fed);
+  if (steps.withoutGait > 6) sum.dSpeed = 0;
+  return steps;
+}
+
+// S4: three packets in a row with at least 5 samples without a prevailing gait mean standing; two
+// with at most 4 mean walking.
+void UpdateStopBySteps(const PacketSteps& steps) {
+  if (steps.withoutPrevailingGait >= 5) {
+    if (++g_nCountForStopWithStepStatusLT > 2) {
+      g_nCountForStopWithStepStatusLT = 3;
+      g_bCheckStopWithStepStatusLT = 1;
+    }
+    g_nCountForStepDetection = 0;
+  } else {
+    ++g_nCountForStepDetection;
+    g_nCountForStopWithStepStatusLT = 0;
+  }
+  if (g_nCountForStepDetection > 1) {
+    g_nCountForStepDetection = 2;
+    g_bCheckStopWithStepStatusLT = 0;
+  }
+}
+
+// S6 to S8: the orientation samples, the azimuth averaged on the circle, restarted when the screen
+// rotated, and the accuracy the summary reports.
+void SummariseOrientation(SensorInfo& sum, const float* ori) {
+  RawSensorInfo& pkt = g_tRawSensorInfo;
+  for (int i = 0; i < QUORIN_ORI_SAMPLES; ++i) {
+    if (!lim::OriSamplePossible(ori + 4 * i)) continue;
+    const double a = ori[4 * i], p = ori[4 * i + 1], r = ori[4 * i + 2];
+    const int32_t c = TruncToInt(ori[4 * i + 3]);
+    pkt.tOri[i].dAzimuth = a;
+    pkt.tOri[i].dPitch = p;
+    pkt.tOri[i].dRoll = r;
+    pkt.nOrientationAccuracy[i] = c;
+    if (c >= 0) {
+      const int32_t n = sum.nMagneticSensorCount;
+      if (n == 0) {
+        sum.dAzimuth = a;
+        sum.dPitch = p;
+        sum.dRoll = r;
+      } else if (g_iCurRotationMode == g_iPreRotationMode) {
+        const double m = sum.dAzimuth;
+        double az;
+        if (a - m > 180) {
+          az = (a + m * n - 360) / (n + 1.0);
+        } else if (a - m < -180) {
+          az = (a + m * n + 360) / (n + 1.0);
+        } else {
+          az = (a + m * n) / (n + 1.0);
+        }
+        Quorin_AdjustHeadingRange(&az, 0);
+        sum.dAzimuth = az;
+        sum.dPitch = (p + n * sum.dPitch) / (n + 1.0);
+        sum.dRoll = (r + n * sum.dRoll) / (n + 1.0);
+      } else {
+        sum.dAzimuth = a;
+        sum.dPitch = p;
+        sum.dRoll = r;
+        sum.nMagneticSensorCount = 0;
+        g_iPreRotationMode = g_iCurRotationMode;
+      }
+      AddSaturating(sum.nMagneticSensorCount, 1);
+    }
+    sum.nOrientationAccuracy = c;
+  }
+  g_iPreRotationMode = g_iCurRotationMode;
+  if (sum.nMagneticSensorCount != 0) {
+    for (int i = 0; i < QUORIN_ORI_SAMPLES; ++i) {
+      if (pkt.nOrientationAccuracy[i] > 0) {
+        sum.nOrientationAccuracy = pkt.nOrientationAccuracy[i];
+        break;
+      }
+    }
+  }
+}
+
+// S9: the summary back to the chains that run; in Wi-Fi-only use every third packet runs a Wi-Fi
+// pass at the time of the packet's last sample.
+void StoreSummary(const SensorInfo& sum, int32_t lastSampleTime) {
+  AddSaturating(g_nTotalSensorPacketCount, 1);
+  if (g_bCheckRunningGpsPdrMode != 0) {
+    g_tSensorInfoForGpsPdr = sum;
+    if (g_bCheckRunningWpsPdrMode != 0) {
+      g_tSensorInfoForWpsPdr = sum;
+    }
+    return;
+  }
+  g_tSensorInfoForWpsPdr = sum;
+  if (g_nTotalSensorPacketCount > 2) {
+    g_iCompensationModeSelection = 2;
+    g_tRawPositionDataInfo.nSystemTime = static_cast<uint32_t>(lastSampleTime);
+    Quorin_ProcessOfPositionCompensation();
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -132,7 +315,7 @@ int Quorin_GpsParsing(const double* position, const float* motion, const uint16_
   PositionDataInfo& raw = g_tRawPositionDataInfo;
   // A fix at a time no receiver reports is dropped whole, as a repeated one is: no pass, and the
   // output stays the chain's last.
-  if (!quorin::limits::FixTimePossible(fixTime)) {
+  if (!lim::FixTimePossible(fixTime)) {
     g_iCompensationModeSelection = 1;
     return 0;
   }
@@ -140,7 +323,7 @@ int Quorin_GpsParsing(const double* position, const float* motion, const uint16_
   // chain's last output (not those of a Wi-Fi fix the shared record may hold), counts no
   // satellites and is not valid, so the pass runs as for a fix without a position (dead
   // reckoning goes on), and neither the filter nor the output sees the values.
-  const bool refused = !quorin::limits::GpsFixPossible(position, motion);
+  const bool refused = !lim::GpsFixPossible(position, motion);
   if (refused) {
     const PositionDataInfo& last = g_tCompensatedGpsDataInfo;
     raw.dLatitude = last.dLatitude;
@@ -193,7 +376,7 @@ int Quorin_GpsParsing(const double* position, const float* motion, const uint16_
 
 void Quorin_SvStatusParsing(int count, const int32_t* prn, const float* snr, const float* elevation,
                             const float* azimuth, const uint32_t* masks) {
-  if (!quorin::limits::SvReportPossible(count, snr, elevation, azimuth)) return;  // refused whole
+  if (!lim::SvReportPossible(count, snr, elevation, azimuth)) return;  // refused whole
   // The table holds QUORIN_MAX_SVS entries: store at most that many, none for a negative count.
   const int n = count < 0 ? 0 : count > QUORIN_MAX_SVS ? QUORIN_MAX_SVS : count;
   SvStatus& sv = g_tSvStatus;
@@ -226,175 +409,24 @@ void Quorin_SensorParsing(const float* acc, const float* aux, const float* ori,
                           const int32_t* times, const int32_t* intervals) {
   // Samples holding a value no sensor reports are refused one by one: the step detector, the
   // summary and the packet copy never see them.
-  namespace lim = quorin::limits;
   if (g_bDeliverListSyncAfterGpsFix == 0) {  // before the first valid fix only the steps count
-    for (int i = 0; i < QUORIN_ACC_SAMPLES; ++i) {
-      if (lim::AccSamplePossible(acc + 3 * i, intervals[i]))
-        FeedStep(acc + 3 * i, intervals[i]);
-      else
-        RefuseSample(intervals[i]);
-    }
+    FeedStepsOnly(acc, intervals);
     return;
   }
-
   // S1
   KRTL_MemSet(&g_tRawSensorInfo, 0, sizeof g_tRawSensorInfo);
+  if (!LoadWorkingSummary()) return;
   SensorInfo& sum = g_tSensorInfo;
-  if (g_bCheckRunningGpsPdrMode != 0) {
-    sum = g_tSensorInfoForGpsPdr;
-  } else if (g_bCheckRunningWpsPdrMode != 0) {
-    sum = g_tSensorInfoForWpsPdr;
-  } else {
-    return;
-  }
-  if (sum.nGravitySensorCount == 0) {
-    sum.dMeanAccX = sum.dMeanAccY = sum.dMeanAccZ = 0;
-    sum.dVarAccX = sum.dVarAccY = sum.dVarAccZ = 0;
-  }
-
-  // S2
-  RawSensorInfo& pkt = g_tRawSensorInfo;
-  int countA = 0, countB = 0, fed = 0;
-  for (int i = 0; i < QUORIN_ACC_SAMPLES; ++i) {
-    const float* a = acc + 3 * i;
-    pkt.nSampleTime[i] = times[i];
-    if (lim::AuxSamplePossible(aux + 4 * i)) {
-      pkt.tAux[i].dX = aux[4 * i];
-      pkt.tAux[i].dY = aux[4 * i + 1];
-      pkt.tAux[i].dZ = aux[4 * i + 2];
-      pkt.tAux[i].nStatus = TruncToInt(aux[4 * i + 3]);
-    }
-    if (!lim::AccSamplePossible(a, intervals[i])) {
-      RefuseSample(intervals[i]);
-      continue;
-    }
-    pkt.tAcc[i].dX = a[0];
-    pkt.tAcc[i].dY = a[1];
-    pkt.tAcc[i].dZ = a[2];
-    pkt.nSampleInterval[i] = intervals[i];
-    g_iCurRotationMode = static_cast<int16_t>(Quorin_GetRotateInformation(a[0], a[1], a[2]));
-    const PdrStepInfo info = FeedStep(a, intervals[i]);
-
-    countA += info.nPrevailingGaitClass == 0;
-    countB += info.nGaitClass == 0;
-    if (info.nRateIndex <= 10) {
-      g_dSpeedGrvRaw = info.dSpeed;
-      const int32_t n = sum.nSpeedoMeterCount;
-      sum.dSpeed = n == 0 ? info.dSpeed : (info.dSpeed + n * sum.dSpeed) / (n + 1.0);
-      AddSaturating(sum.nSpeedoMeterCount, 1);
-      g_bCheckValidityPDR = 1;
-    }
-    if (info.nRateIndex == PDR_RATE_INDEX_NONE) g_bCheckValidityPDR = 0;
-
-    g_tStepInfo.dSpeed = sum.dSpeed;
-    g_tStepInfo.nStepCount = static_cast<int32_t>(info.nStepCount);
-    g_tStepInfo.dStepLength = info.nStepCount != g_nPreStepCount ? info.dStepLength : 0;
-    g_nPreStepCount = info.nStepCount;
-    g_dTotalDistanceDuringSensorEpoch += g_tStepInfo.dStepLength;
-
-    const uint16_t prior =
-        static_cast<uint16_t>(static_cast<uint32_t>(sum.nGravitySensorCount) + fed);
-    Quorin_RunningAverageVariance(&sum.dMeanAccX, &sum.dVarAccX, a[0], prior);
-    Quorin_RunningAverageVariance(&sum.dMeanAccY, &sum.dVarAccY, a[1], prior);
-    Quorin_RunningAverageVariance(&sum.dMeanAccZ, &sum.dVarAccZ, a[2], prior);
-    ++fed;
-  }
-
-  // S3
-  AddSaturating(sum.nGravitySensorCount, fed);
-  if (countB > 6) sum.dSpeed = 0;
-
-  // S4: stop-by-steps evidence
-  if (countA >= 5) {
-    if (++g_nCountForStopWithStepStatusLT > 2) {
-      g_nCountForStopWithStepStatusLT = 3;
-      g_bCheckStopWithStepStatusLT = 1;
-    }
-    g_nCountForStepDetection = 0;
-  } else {
-    ++g_nCountForStepDetection;
-    g_nCountForStopWithStepStatusLT = 0;
-  }
-  if (g_nCountForStepDetection > 1) {
-    g_nCountForStepDetection = 2;
-    g_bCheckStopWithStepStatusLT = 0;
-  }
-
-  // S5
-  if (LoggingSynced() && g_iCurRotationMode != g_iPreRotationMode) {
+  const PacketSteps steps = SummariseAccelerometer(sum, acc, aux, times, intervals);  // S2, S3
+  UpdateStopBySteps(steps);                                                           // S4
+  if (LoggingSynced() && g_iCurRotationMode != g_iPreRotationMode) {                  // S5
     Quorin_WriteDeliverListLogging(QUORIN_DELIVER_ROTATION);
     KRTL_DebugPrintfA(g_bEnableDebugMsg, L"[QUORIN] LCD is rotated!! g_iCurRotationMode: %d",
                       static_cast<int>(g_iCurRotationMode));
   }
-
-  // S6: orientation, azimuth averaged on the circle
-  for (int i = 0; i < QUORIN_ORI_SAMPLES; ++i) {
-    if (!lim::OriSamplePossible(ori + 4 * i)) continue;
-    const double a = ori[4 * i], p = ori[4 * i + 1], r = ori[4 * i + 2];
-    const int32_t c = TruncToInt(ori[4 * i + 3]);
-    pkt.tOri[i].dAzimuth = a;
-    pkt.tOri[i].dPitch = p;
-    pkt.tOri[i].dRoll = r;
-    pkt.nOrientationAccuracy[i] = c;
-    if (c >= 0) {
-      const int32_t n = sum.nMagneticSensorCount;
-      if (n == 0) {
-        sum.dAzimuth = a;
-        sum.dPitch = p;
-        sum.dRoll = r;
-      } else if (g_iCurRotationMode == g_iPreRotationMode) {
-        const double m = sum.dAzimuth;
-        double az;
-        if (a - m > 180) {
-          az = (a + m * n - 360) / (n + 1.0);
-        } else if (a - m < -180) {
-          az = (a + m * n + 360) / (n + 1.0);
-        } else {
-          az = (a + m * n) / (n + 1.0);
-        }
-        Quorin_AdjustHeadingRange(&az, 0);
-        sum.dAzimuth = az;
-        sum.dPitch = (p + n * sum.dPitch) / (n + 1.0);
-        sum.dRoll = (r + n * sum.dRoll) / (n + 1.0);
-      } else {
-        sum.dAzimuth = a;
-        sum.dPitch = p;
-        sum.dRoll = r;
-        sum.nMagneticSensorCount = 0;
-        g_iPreRotationMode = g_iCurRotationMode;
-      }
-      AddSaturating(sum.nMagneticSensorCount, 1);
-    }
-    sum.nOrientationAccuracy = c;
-  }
-
-  // S7, S8
-  g_iPreRotationMode = g_iCurRotationMode;
-  if (sum.nMagneticSensorCount != 0) {
-    for (int i = 0; i < QUORIN_ORI_SAMPLES; ++i) {
-      if (pkt.nOrientationAccuracy[i] > 0) {
-        sum.nOrientationAccuracy = pkt.nOrientationAccuracy[i];
-        break;
-      }
-    }
-  }
-
-  // S9
-  AddSaturating(g_nTotalSensorPacketCount, 1);
-  if (g_bCheckRunningGpsPdrMode != 0) {
-    g_tSensorInfoForGpsPdr = sum;
-    if (g_bCheckRunningWpsPdrMode != 0) g_tSensorInfoForWpsPdr = sum;
-  } else {
-    g_tSensorInfoForWpsPdr = sum;
-    if (g_nTotalSensorPacketCount > 2) {
-      g_iCompensationModeSelection = 2;
-      g_tRawPositionDataInfo.nSystemTime = static_cast<uint32_t>(times[QUORIN_ACC_SAMPLES - 1]);
-      Quorin_ProcessOfPositionCompensation();
-    }
-  }
-
-  // S10
-  if (LoggingSynced()) {
+  SummariseOrientation(sum, ori);                    // S6 to S8
+  StoreSummary(sum, times[QUORIN_ACC_SAMPLES - 1]);  // S9
+  if (LoggingSynced()) {                             // S10
     ++g_nSensorDeliverCount;
     Quorin_WriteSensorLogging();
     Quorin_WriteDeliverListLogging(QUORIN_DELIVER_SENSOR);
@@ -405,7 +437,7 @@ int Quorin_WpsParsing(const double* wpsFix, const uint16_t* fixTime, uint32_t sy
                       int fixFlag, uint16_t usedCount) {
   // A fix with a value or a time no Wi-Fi positioning reports is refused whole: the output
   // fetched after it is the Wi-Fi chain's last.
-  if (!quorin::limits::WpsFixPossible(wpsFix) || !quorin::limits::FixTimePossible(fixTime)) {
+  if (!lim::WpsFixPossible(wpsFix) || !lim::FixTimePossible(fixTime)) {
     g_iCompensationModeSelection = 2;
     return 1;
   }
