@@ -1,7 +1,6 @@
 // Parsers of GPS fixes, satellite reports, sensor packets and Wi-Fi fixes.
 #include "posfusion/quorin_parsing.h"
 
-#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -29,6 +28,10 @@ constexpr double kWpsRawAccuracy = 128.0;  // raw accuracy of an unusable HPE
 constexpr double kWpsSpeedHpe = 250.0;     // fixes with larger HPEs give no speed
 constexpr double kWpsSpeedMaxStep = 50.0;  // metres between fixes for a speed
 constexpr uint32_t kWpsWindowSpan = 9999;  // ms
+constexpr int32_t kRefusedUtcTime = -1;    // fix time of a fix at an impossible time
+// A Wi-Fi fix comes from a scan of the channels (13 of them at 2.4 GHz, about 100 ms each): two
+// fixes closer together than that are not two scans.
+constexpr uint32_t kWpsMinScanMs = 1000;
 
 int32_t UtcTime(const uint16_t* fixTime) {
   return fixTime[QUORIN_FIXTIME_HOUR] * 10000 + fixTime[QUORIN_FIXTIME_MINUTE] * 100 +
@@ -55,7 +58,8 @@ void GuardedCopy(PositionDataInfo& out, Patch patch) {
 // A refused accelerometer sample is a sample missing from the stream: the time it covered
 // passes on to the next sample the step detector gets, as after a gap in the deliveries.
 void RefuseSample(int32_t interval) {
-  if (interval > 0) g_nRefusedSampleInterval += interval;
+  if (interval > 0 && interval <= quorin::limits::kMaxSampleIntervalMs)
+    g_nRefusedSampleInterval += interval;
 }
 
 PdrStepInfo FeedStep(const float* sample, int32_t interval) {
@@ -91,8 +95,10 @@ double WpsStepSpeed(const WpsDataInfo& cur, const WpsDataInfo& prev, double* hpe
   Quorin_LLH2XYZ(xb, lb);
   Quorin_XYZ2ENU(enu, xb, xa);
   *hpe = cur.dHpe;
+  // The caller's clock may step between the two fixes: a time that ran back (seen modulo 2^32),
+  // went beyond the window's span or is shorter than a scan gives no speed.
   const uint32_t dtMs = cur.nSystemTime - prev.nSystemTime;
-  if (dtMs == 0) return 0;  // same system time: no speed rather than a division by zero
+  if (dtMs < kWpsMinScanMs || dtMs > kWpsWindowSpan) return 0;
   const double speed = std::sqrt(enu[0] * enu[0] + enu[1] * enu[1]) * 3.6 / (dtMs / 1000.0);
   return speed < 2.0 ? 0 : speed;
 }
@@ -156,6 +162,7 @@ bool LoadWorkingSummary() {
 struct PacketSteps {
   int withoutPrevailingGait = 0;  // count A
   int withoutGait = 0;            // count B
+  uint32_t coveredMs = 0;         // time the packet's samples went
 };
 
 // S2 and S3: each accelerometer sample to the step detector, the speed mean, the step record and
@@ -168,6 +175,8 @@ PacketSteps SummariseAccelerometer(SensorInfo& sum, const float* acc, const floa
   for (int i = 0; i < QUORIN_ACC_SAMPLES; ++i) {
     const float* a = acc + 3 * i;
     pkt.nSampleTime[i] = times[i];
+    if (intervals[i] > 0 && intervals[i] <= lim::kMaxSampleIntervalMs)
+      steps.coveredMs += static_cast<uint32_t>(intervals[i]);  // also of a refused sample
     if (lim::AuxSamplePossible(aux + 4 * i)) {
       pkt.tAux[i].dX = aux[4 * i];
       pkt.tAux[i].dY = aux[4 * i + 1];
@@ -287,18 +296,25 @@ void SummariseOrientation(SensorInfo& sum, const float* ori) {
   }
 }
 
-// S9: the summary back to the chains that run; in Wi-Fi-only use every third packet runs a Wi-Fi
-// pass at the time of the packet's last sample.
-void StoreSummary(const SensorInfo& sum, int32_t lastSampleTime) {
+void AddCovered(uint32_t& total, uint32_t ms) {
+  total = total > UINT32_MAX - ms ? UINT32_MAX : total + ms;
+}
+
+// S9: the summary back to the chains that run, with the time the packet covered; in Wi-Fi-only
+// use every third packet runs a Wi-Fi pass at the time of the packet's last sample.
+void StoreSummary(const SensorInfo& sum, uint32_t coveredMs, int32_t lastSampleTime) {
   AddSaturating(g_nTotalSensorPacketCount, 1);
   if (g_bCheckRunningGpsPdrMode != 0) {
     g_tSensorInfoForGpsPdr = sum;
+    AddCovered(g_nSensorTimeForGpsPdr, coveredMs);
     if (g_bCheckRunningWpsPdrMode != 0) {
       g_tSensorInfoForWpsPdr = sum;
+      AddCovered(g_nSensorTimeForWpsPdr, coveredMs);
     }
     return;
   }
   g_tSensorInfoForWpsPdr = sum;
+  AddCovered(g_nSensorTimeForWpsPdr, coveredMs);
   if (g_nTotalSensorPacketCount > 2) {
     g_iCompensationModeSelection = 2;
     g_tRawPositionDataInfo.nSystemTime = static_cast<uint32_t>(lastSampleTime);
@@ -313,17 +329,14 @@ extern "C" {
 int Quorin_GpsParsing(const double* position, const float* motion, const uint16_t* fixTime,
                       uint32_t systemTime, int fixFlag, uint16_t usedCount) {
   PositionDataInfo& raw = g_tRawPositionDataInfo;
-  // A fix at a time no receiver reports is dropped whole, as a repeated one is: no pass, and the
-  // output stays the chain's last.
-  if (!lim::FixTimePossible(fixTime)) {
-    g_iCompensationModeSelection = 1;
-    return 0;
-  }
-  // A fix with a value no receiver reports brings only its time: it takes the values of the GPS
-  // chain's last output (not those of a Wi-Fi fix the shared record may hold), counts no
+  // A fix with a value or a time no receiver reports brings only its clock: it takes the values of
+  // the GPS chain's last output (not those of a Wi-Fi fix the shared record may hold), counts no
   // satellites and is not valid, so the pass runs as for a fix without a position (dead
-  // reckoning goes on), and neither the filter nor the output sees the values.
-  const bool refused = !lim::GpsFixPossible(position, motion);
+  // reckoning goes on, and stops after a long silence), and neither the filter nor the output
+  // sees the values. Its fix time is kept out of the range of real ones, so that the next real
+  // fix is never taken for a repeat.
+  const bool timeRefused = !lim::FixTimePossible(fixTime);
+  const bool refused = timeRefused || !lim::GpsFixPossible(position, motion, usedCount);
   if (refused) {
     const PositionDataInfo& last = g_tCompensatedGpsDataInfo;
     raw.dLatitude = last.dLatitude;
@@ -343,9 +356,11 @@ int Quorin_GpsParsing(const double* position, const float* motion, const uint16_
   }
   raw.nUsedCount = refused ? 0 : usedCount;
   raw.nSystemTime = systemTime;
-  raw.nUtcTime = UtcTime(fixTime);
-  raw.nYear = fixTime[QUORIN_FIXTIME_YEAR];
+  raw.nUtcTime = timeRefused ? kRefusedUtcTime : UtcTime(fixTime);
+  raw.nYear = timeRefused ? g_tCompensatedGpsDataInfo.nYear : fixTime[QUORIN_FIXTIME_YEAR];
 
+  // Any other flag keeps the validity of the last GPS fix, never that of a Wi-Fi fix the raw
+  // record held since.
   if (refused) {
     raw.nValid = 0;
   } else if (fixFlag == 1) {
@@ -356,7 +371,10 @@ int Quorin_GpsParsing(const double* position, const float* motion, const uint16_
     }
   } else if (fixFlag == 0) {
     raw.nValid = 0;
+  } else {
+    raw.nValid = g_nLastGpsFixValidity;
   }
+  g_nLastGpsFixValidity = raw.nValid;
 
   if (raw.nUtcTime != g_nPrePositionUtcTime)
     GuardedCopy(g_tCompensatedGpsDataInfo, [](PositionDataInfo&) {});
@@ -376,9 +394,9 @@ int Quorin_GpsParsing(const double* position, const float* motion, const uint16_
 
 void Quorin_SvStatusParsing(int count, const int32_t* prn, const float* snr, const float* elevation,
                             const float* azimuth, const uint32_t* masks) {
-  if (!lim::SvReportPossible(count, snr, elevation, azimuth)) return;  // refused whole
-  // The table holds QUORIN_MAX_SVS entries: store at most that many, none for a negative count.
-  const int n = count < 0 ? 0 : count > QUORIN_MAX_SVS ? QUORIN_MAX_SVS : count;
+  // Refused whole, a count beyond the table's QUORIN_MAX_SVS entries included.
+  if (!lim::SvReportPossible(count, prn, snr, elevation, azimuth)) return;
+  const int n = count;
   SvStatus& sv = g_tSvStatus;
   sv.nNumSvs = n;
   for (int i = 0; i < n; ++i) {
@@ -424,9 +442,9 @@ void Quorin_SensorParsing(const float* acc, const float* aux, const float* ori,
     KRTL_DebugPrintfA(g_bEnableDebugMsg, L"[QUORIN] LCD is rotated!! g_iCurRotationMode: %d",
                       static_cast<int>(g_iCurRotationMode));
   }
-  SummariseOrientation(sum, ori);                    // S6 to S8
-  StoreSummary(sum, times[QUORIN_ACC_SAMPLES - 1]);  // S9
-  if (LoggingSynced()) {                             // S10
+  SummariseOrientation(sum, ori);                                     // S6 to S8
+  StoreSummary(sum, steps.coveredMs, times[QUORIN_ACC_SAMPLES - 1]);  // S9
+  if (LoggingSynced()) {                                              // S10
     ++g_nSensorDeliverCount;
     Quorin_WriteSensorLogging();
     Quorin_WriteDeliverListLogging(QUORIN_DELIVER_SENSOR);
