@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "posfusion/declination.h"
+#include "posfusion/device_limits.h"
 #include "posfusion/file_logging.h"
 #include "posfusion/krtl.h"
 #include "posfusion/low_power.h"
@@ -26,6 +27,7 @@ constexpr double kGpsHeadingSpeed = 4.0;  // km/h; above it the GPS heading is u
 constexpr double kHeadingProcessNoise = 100.0;
 constexpr double kPitchLimit = 80.0;  // degrees
 constexpr double kNoAccelerationZ = 1e-06;
+constexpr double kNominalStep = 1.0;  // s, the step of a chain's first pass
 
 // Pedestrian states.
 constexpr int kNoSpeed = 0, kStanding = 1, kMoving = 2;
@@ -158,6 +160,28 @@ void PdrHeading(SensorInfo& sum) {
     g_bFlagHeadingFilterInitialized = 0;
   }
 }
+
+// The time step from a chain's previous pass (s; 0: none) to the caller's clock now (ms). The
+// clock is 32-bit and wraps, so the step is taken modulo 2^32; a step no clock makes (one that ran
+// back, or went further than the sensor samples of the interval did) is a clock step: the pass
+// is not dead-reckoned over it but over the time the sensor samples went (the nominal step of a
+// first pass when none came), and the chain's time starts again from now.
+double TimeStep(uint32_t nowMs, double previous, uint32_t sensorMs) {
+  if (previous == 0) return 1;
+  const auto previousMs =
+      static_cast<uint32_t>(static_cast<int64_t>(std::llround(previous * 1000)));
+  const uint32_t elapsedMs = nowMs - previousMs;
+  if (!quorin::limits::ClockStepPossible(elapsedMs, sensorMs)) {
+    KRTL_DebugPrintfA(g_bEnableDebugMsg, L"[QUORIN] Clock step of %u ms over %u ms of samples",
+                      elapsedMs, sensorMs);
+    return sensorMs > 0 ? sensorMs / 1000.0 : kNominalStep;
+  }
+  return elapsedMs / 1000.0;
+}
+
+// The time a pass leaves as its chain's previous one: a clock that reads 0 (it wraps there) must
+// not read as no pass at all, so it is kept as 1 ms.
+double PassTime(double t) { return t != 0 ? t : 0.001; }
 
 void DebugTail(int selection) {
   if (g_bEnableDebugMsg == 0) return;
@@ -306,25 +330,26 @@ int Quorin_ProcessOfPositionCompensation(void) {
   if (GpsChainRunning()) {
     if (selection == 1) {
       t = raw.nSystemTime / 1000.0;
-      g_dDeltaTime = g_dPreSystemTimeForGpsPdr == 0 ? 1 : t - g_dPreSystemTimeForGpsPdr;
+      g_dDeltaTime = TimeStep(raw.nSystemTime, g_dPreSystemTimeForGpsPdr, g_nSensorTimeForGpsPdr);
     }
   } else if (WpsChainRunning()) {
     t = raw.nSystemTime / 1000.0;
-    g_dDeltaTime = g_dPreSystemTimeForWpsPdr == 0 ? 1 : t - g_dPreSystemTimeForWpsPdr;
+    g_dDeltaTime = TimeStep(raw.nSystemTime, g_dPreSystemTimeForWpsPdr, g_nSensorTimeForWpsPdr);
   }
   if (g_dDeltaTime < 0) g_dDeltaTime = 0;
 
-  // The fix and the summary of the chain. A GPS pass keeps the orientation count whatever its
-  // accuracy; only a Wi-Fi pass drops the heading of samples of accuracy 0.
-  SensorInfo& sum = g_tSensorInfo;
+  // The fix, and the chain's summary copied into the working one. A GPS pass keeps the
+  // orientation count whatever its accuracy; only a Wi-Fi pass drops the heading of samples of
+  // accuracy 0.
   if (selection == 1) {
     g_iFlagGPSState = (raw.nUsedCount != 0 && raw.nValid == 1) ? 1 : 0;
-    sum = g_tSensorInfoForGpsPdr;
+    g_tSensorInfo = g_tSensorInfoForGpsPdr;
   } else if (selection == 2) {
     KRTL_MemSet(&raw, 0, sizeof raw);
-    sum = g_tSensorInfoForWpsPdr;
-    if (sum.nOrientationAccuracy == 0) sum.nMagneticSensorCount = 0;
+    g_tSensorInfo = g_tSensorInfoForWpsPdr;
+    if (g_tSensorInfo.nOrientationAccuracy == 0) g_tSensorInfo.nMagneticSensorCount = 0;
   }
+  SensorInfo& sum = g_tSensorInfo;
   PositionSelectionForMultiClient(selection);
 
   PdrSpeed(sum);
@@ -335,6 +360,9 @@ int Quorin_ProcessOfPositionCompensation(void) {
       const int usable = g_iFlagGPSState == 1 ? 1 : 0;
       g_iFlagOutputPositionState = usable;
       raw.nValid = usable;
+      // The parser's copy is the output: a fix that is not usable (no satellites) is not valid
+      // there either, whatever its flag said.
+      if (usable == 0) g_tCompensatedGpsDataInfo.nValid = 0;
       g_bFlagKinematicFilterInitializedForGpsPdr = 0;
     } else if (selection == 2) {
       if (raw.nValid == 1) {
@@ -395,14 +423,17 @@ int Quorin_ProcessOfPositionCompensation(void) {
     Quorin_WriteCompensatedPosLogging();
   if (GpsChainRunning()) {
     if (selection == 1) {
-      g_dPreSystemTimeForGpsPdr = t;
+      g_dPreSystemTimeForGpsPdr = PassTime(t);
       KRTL_MemSet(&g_tSensorInfoForGpsPdr, 0, sizeof g_tSensorInfoForGpsPdr);
+      g_nSensorTimeForGpsPdr = 0;
     } else if (selection == 2 && WpsChainRunning()) {
       KRTL_MemSet(&g_tSensorInfoForWpsPdr, 0, sizeof g_tSensorInfoForWpsPdr);
+      g_nSensorTimeForWpsPdr = 0;
     }
   } else if (WpsChainRunning()) {
-    g_dPreSystemTimeForWpsPdr = t;
+    g_dPreSystemTimeForWpsPdr = PassTime(t);
     KRTL_MemSet(&g_tSensorInfoForWpsPdr, 0, sizeof g_tSensorInfoForWpsPdr);
+    g_nSensorTimeForWpsPdr = 0;
   }
   g_nTotalSensorPacketCount = 0;
   g_dTotalDistanceDuringSensorEpoch = 0;

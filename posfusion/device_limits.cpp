@@ -2,6 +2,7 @@
 #include "posfusion/device_limits.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "posfusion/quorin_math.h"
@@ -21,8 +22,8 @@ bool OnGlobe(double latitude, double longitude) {
 
 }  // namespace
 
-bool GpsFixPossible(const double* position, const float* motion) {
-  return OnGlobe(position[0], position[1]) &&
+bool GpsFixPossible(const double* position, const float* motion, uint16_t usedCount) {
+  return usedCount <= kMaxSvs && OnGlobe(position[0], position[1]) &&
          Within(position[2], kGpsMinAltitude, kGpsMaxAltitude) &&
          Within(motion[0], 0, kMaxHeading) && Within(motion[1], 0, kGpsMaxSpeed) &&
          Within(motion[2], 0, kGpsMaxAccuracy) && std::isfinite(motion[3]);
@@ -30,6 +31,7 @@ bool GpsFixPossible(const double* position, const float* motion) {
 
 bool FixTimePossible(const uint16_t* fixTime) {
   return Within(fixTime[QUORIN_FIXTIME_YEAR], kMinFixYear, kMaxFixYear) &&
+         fixTime[QUORIN_FIXTIME_MONTH] <= kMaxMonth && fixTime[QUORIN_FIXTIME_DAY] <= kMaxDay &&
          fixTime[QUORIN_FIXTIME_HOUR] <= kMaxHour && fixTime[QUORIN_FIXTIME_MINUTE] <= kMaxMinute &&
          fixTime[QUORIN_FIXTIME_SECOND] <= kMaxSecond;
 }
@@ -41,7 +43,7 @@ bool WpsFixPossible(const double* wpsFix) {
 bool AccSamplePossible(const float* xyz, int32_t interval) {
   for (int k = 0; k < 3; ++k)
     if (!Within(xyz[k], -kMaxAcceleration, kMaxAcceleration)) return false;
-  return interval >= 0;
+  return interval >= 0 && interval <= kMaxSampleIntervalMs;
 }
 
 bool AuxSamplePossible(const float* sample) {
@@ -54,13 +56,22 @@ bool OriSamplePossible(const float* o) {
          Within(TruncToInt(o[3]), kMinSensorStatus, kMaxSensorStatus);
 }
 
-bool SvReportPossible(int count, const float* snr, const float* elevation, const float* azimuth) {
-  const int n = std::clamp(count, 0, QUORIN_MAX_SVS);
-  for (int i = 0; i < n; ++i)
-    if (!Within(snr[i], 0, kMaxSnr) || !Within(elevation[i], -kMaxElevation, kMaxElevation) ||
+bool SvReportPossible(int count, const int32_t* prn, const float* snr, const float* elevation,
+                      const float* azimuth) {
+  static_assert(kMaxSvs == QUORIN_MAX_SVS);
+  if (count < 0 || count > kMaxSvs) return false;
+  for (int i = 0; i < count; ++i)
+    if (prn[i] < kMinPrn || prn[i] > kMaxPrn || !Within(snr[i], 0, kMaxSnr) ||
+        !Within(elevation[i], -kMaxElevation, kMaxElevation) ||
         !Within(azimuth[i], 0, kMaxSvAzimuth))
       return false;
   return true;
+}
+
+bool ClockStepPossible(uint32_t elapsedMs, uint32_t sensorMs) {
+  if (elapsedMs > INT32_MAX) return false;  // ran back
+  if (sensorMs == 0) return elapsedMs <= kMaxUnvouchedStepMs;
+  return elapsedMs <= static_cast<uint64_t>(sensorMs) + kClockSlackMs;
 }
 
 }  // namespace quorin::limits

@@ -192,6 +192,15 @@ void Quorin_EstimateCompensatedPosition(Measurement* measurement, FilterState* s
     }
   }
 
+  // After a step longer than dead reckoning goes (a long GPS silence) a pass without a usable fix
+  // would extrapolate the filter's whole state over it, kilometres off within one output: the
+  // chain stops instead and starts again from its next usable fix.
+  if (gps && F != 0 && g_iFlagGPSState != 1 && g_dDeltaTime > kRestartOutage) {
+    F = 0;
+    g_tCompensatedGpsDataInfo.nValid = 0;
+    g_iFlagOutputPositionState = 0;
+  }
+
   if (F == 0 || restart) {
     if (!gps) {
       Start(m, s);

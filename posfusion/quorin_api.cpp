@@ -46,6 +46,8 @@ void Quorin_Initialize_GPS(void) {
   Zero(g_PE_Matrix_GpsPdr);
   Zero(g_PN_Matrix_GpsPdr);
   g_dPreSystemTimeForGpsPdr = 0;
+  g_nSensorTimeForGpsPdr = 0;
+  g_nLastGpsFixValidity = 0;
   g_bFlagKinematicFilterInitializedForGpsPdr = 0;
   g_bCheckRunningGpsPdrMode = 0;
   g_bFlagHeadingFilterInitialized = 0;
@@ -65,6 +67,7 @@ void Quorin_Initialize_WPS(void) {
   Zero(g_PE_Matrix_WpsPdr);
   Zero(g_PN_Matrix_WpsPdr);
   g_dPreSystemTimeForWpsPdr = 0;
+  g_nSensorTimeForWpsPdr = 0;
   g_bFlagKinematicFilterInitializedForWpsPdr = 0;
   g_bCheckRunningWpsPdrMode = 0;
   g_bCheckValidityForWpsPdrHpe = 0;
@@ -245,12 +248,12 @@ int Quorin_API_DeliverGpsData(const double* position, const float* motion, const
 void Quorin_API_DeliverSvStatus(int count, const int32_t* prn, float* snr, const float* elevation,
                                 const float* azimuth, const uint32_t* masks) {
   if (prn == nullptr || snr == nullptr || elevation == nullptr || azimuth == nullptr ||
-      masks == nullptr || !quorin::limits::SvReportPossible(count, snr, elevation, azimuth))
+      masks == nullptr || !quorin::limits::SvReportPossible(count, prn, snr, elevation, azimuth))
     return;  // a refused report leaves the counters and the caller's array as they were
   std::lock_guard<std::mutex> lock(m_apiLock);
   Quorin_SvStatusParsing(count, prn, snr, elevation, azimuth, masks);
-  // The caller's SNRs, strongest first; the work is bounded by the table size.
-  const int n = count < 0 ? 0 : count > QUORIN_MAX_SVS ? QUORIN_MAX_SVS : count;
+  // The caller's SNRs, strongest first; the count was held to the table size.
+  const int n = count;
   for (int i = 0; i + 1 < n; ++i)
     for (int j = i; j < n; ++j)
       if (snr[i] < snr[j]) {

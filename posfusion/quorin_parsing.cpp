@@ -20,6 +20,7 @@ namespace {
 using quorin::kDegToRad;
 using quorin::kRadToDeg;
 using quorin::TruncToInt;
+namespace lim = quorin::limits;
 
 constexpr double kWpsUsableHpe = 450.0;    // HPEs in (0, 450) are usable fixes
 constexpr double kWpsZeroHpe = 750.0;      // a valid fix without an HPE
@@ -27,6 +28,10 @@ constexpr double kWpsRawAccuracy = 128.0;  // raw accuracy of an unusable HPE
 constexpr double kWpsSpeedHpe = 250.0;     // fixes with larger HPEs give no speed
 constexpr double kWpsSpeedMaxStep = 50.0;  // metres between fixes for a speed
 constexpr uint32_t kWpsWindowSpan = 9999;  // ms
+constexpr int32_t kRefusedUtcTime = -1;    // fix time of a fix at an impossible time
+// A Wi-Fi fix comes from a scan of the channels (13 of them at 2.4 GHz, about 100 ms each): two
+// fixes closer together than that are not two scans.
+constexpr uint32_t kWpsMinScanMs = 1000;
 
 int32_t UtcTime(const uint16_t* fixTime) {
   return fixTime[QUORIN_FIXTIME_HOUR] * 10000 + fixTime[QUORIN_FIXTIME_MINUTE] * 100 +
@@ -53,7 +58,8 @@ void GuardedCopy(PositionDataInfo& out, Patch patch) {
 // A refused accelerometer sample is a sample missing from the stream: the time it covered
 // passes on to the next sample the step detector gets, as after a gap in the deliveries.
 void RefuseSample(int32_t interval) {
-  if (interval > 0) g_nRefusedSampleInterval += interval;
+  if (interval > 0 && interval <= quorin::limits::kMaxSampleIntervalMs)
+    g_nRefusedSampleInterval += interval;
 }
 
 PdrStepInfo FeedStep(const float* sample, int32_t interval) {
@@ -89,8 +95,10 @@ double WpsStepSpeed(const WpsDataInfo& cur, const WpsDataInfo& prev, double* hpe
   Quorin_LLH2XYZ(xb, lb);
   Quorin_XYZ2ENU(enu, xb, xa);
   *hpe = cur.dHpe;
+  // The caller's clock may step between the two fixes: a time that ran back (seen modulo 2^32),
+  // went beyond the window's span or is shorter than a scan gives no speed.
   const uint32_t dtMs = cur.nSystemTime - prev.nSystemTime;
-  if (dtMs == 0) return 0;  // same system time: no speed rather than a division by zero
+  if (dtMs < kWpsMinScanMs || dtMs > kWpsWindowSpan) return 0;
   const double speed = std::sqrt(enu[0] * enu[0] + enu[1] * enu[1]) * 3.6 / (dtMs / 1000.0);
   return speed < 2.0 ? 0 : speed;
 }
@@ -123,141 +131,52 @@ void UpdateWpsSpeedWindow() {
   g_PreWpsDataInfoForSpeedCalc = g_WpsDataInfo;
 }
 
-}  // namespace
-
-extern "C" {
-
-int Quorin_GpsParsing(const double* position, const float* motion, const uint16_t* fixTime,
-                      uint32_t systemTime, int fixFlag, uint16_t usedCount) {
-  PositionDataInfo& raw = g_tRawPositionDataInfo;
-  // A fix at a time no receiver reports is dropped whole, as a repeated one is: no pass, and the
-  // output stays the chain's last.
-  if (!quorin::limits::FixTimePossible(fixTime)) {
-    g_iCompensationModeSelection = 1;
-    return 0;
+// Before the first valid fix: the accelerometer samples go to the step detector alone.
+void FeedStepsOnly(const float* acc, const int32_t* intervals) {
+  for (int i = 0; i < QUORIN_ACC_SAMPLES; ++i) {
+    if (lim::AccSamplePossible(acc + 3 * i, intervals[i]))
+      FeedStep(acc + 3 * i, intervals[i]);
+    else
+      RefuseSample(intervals[i]);
   }
-  // A fix with a value no receiver reports brings only its time: it takes the values of the GPS
-  // chain's last output (not those of a Wi-Fi fix the shared record may hold), counts no
-  // satellites and is not valid, so the pass runs as for a fix without a position (dead
-  // reckoning goes on), and neither the filter nor the output sees the values.
-  const bool refused = !quorin::limits::GpsFixPossible(position, motion);
-  if (refused) {
-    const PositionDataInfo& last = g_tCompensatedGpsDataInfo;
-    raw.dLatitude = last.dLatitude;
-    raw.dLongitude = last.dLongitude;
-    raw.dAltitude = last.dAltitude;
-    raw.dHeading = last.dHeading;
-    raw.dSpeed = last.dSpeed;
-    raw.dAccuracy = last.dAccuracy;
-  } else {
-    raw.dLatitude = position[0];
-    raw.dLongitude = position[1];
-    raw.dAltitude = position[2];
-    raw.dHeading = motion[0];
-    raw.dSpeed = motion[1];
-    raw.dAccuracy = motion[2];
-    raw.dExtra = motion[3] / 10.0;
-  }
-  raw.nUsedCount = refused ? 0 : usedCount;
-  raw.nSystemTime = systemTime;
-  raw.nUtcTime = UtcTime(fixTime);
-  raw.nYear = fixTime[QUORIN_FIXTIME_YEAR];
-
-  if (refused) {
-    raw.nValid = 0;
-  } else if (fixFlag == 1) {
-    raw.nValid = 1;
-    if (g_bDeliverListSyncAfterGpsFix == 0) {
-      g_bDeliverListSyncAfterGpsFix = 1;
-      Quorin_Initialize_PDR();
-    }
-  } else if (fixFlag == 0) {
-    raw.nValid = 0;
-  }
-
-  if (raw.nUtcTime != g_nPrePositionUtcTime)
-    GuardedCopy(g_tCompensatedGpsDataInfo, [](PositionDataInfo&) {});
-
-  if (LoggingSynced()) {
-    ++g_nGpsDeliverCount;
-    Quorin_WriteRawGpsLogging();
-    Quorin_WriteDeliverListLogging(QUORIN_DELIVER_GPS);
-  }
-  if (g_bCheckRunningGpsPdrMode == 0) {
-    g_bCheckRunningGpsPdrMode = 1;
-    g_bCheckWalkingSeenSinceGpsStart = 0;
-  }
-  g_iCompensationModeSelection = 1;
-  return Quorin_ProcessOfPositionCompensation();
 }
 
-void Quorin_SvStatusParsing(int count, const int32_t* prn, const float* snr, const float* elevation,
-                            const float* azimuth, const uint32_t* masks) {
-  if (!quorin::limits::SvReportPossible(count, snr, elevation, azimuth)) return;  // refused whole
-  // The table holds QUORIN_MAX_SVS entries: store at most that many, none for a negative count.
-  const int n = count < 0 ? 0 : count > QUORIN_MAX_SVS ? QUORIN_MAX_SVS : count;
-  SvStatus& sv = g_tSvStatus;
-  sv.nNumSvs = n;
-  for (int i = 0; i < n; ++i) {
-    sv.tSvList[i].nPrn = prn[i];
-    sv.tSvList[i].fSnr = snr[i];
-    sv.tSvList[i].fElevation = elevation[i];
-    sv.tSvList[i].fAzimuth = azimuth[i];
-  }
-  sv.nEphemerisMask = masks[0];
-  sv.nAlmanacMask = masks[1];
-  sv.nUsedInFixMask = masks[2];
-
-  if (g_bFileLoggingStatus != 0) {
-    ++g_nSvStatusDeliverCount;
-    Quorin_WriteSvStatusLogging();
-    Quorin_WriteDeliverListLogging(QUORIN_DELIVER_SVSTATUS);
-  }
-  for (int i = 0; i + 1 < n; ++i)
-    for (int j = i; j < n; ++j)
-      if (sv.tSvList[i].fSnr < sv.tSvList[j].fSnr) {
-        SvInfo t = sv.tSvList[i];
-        sv.tSvList[i] = sv.tSvList[j];
-        sv.tSvList[j] = t;
-      }
-}
-
-void Quorin_SensorParsing(const float* acc, const float* aux, const float* ori,
-                          const int32_t* times, const int32_t* intervals) {
-  // Samples holding a value no sensor reports are refused one by one: the step detector, the
-  // summary and the packet copy never see them.
-  namespace lim = quorin::limits;
-  if (g_bDeliverListSyncAfterGpsFix == 0) {  // before the first valid fix only the steps count
-    for (int i = 0; i < QUORIN_ACC_SAMPLES; ++i) {
-      if (lim::AccSamplePossible(acc + 3 * i, intervals[i]))
-        FeedStep(acc + 3 * i, intervals[i]);
-      else
-        RefuseSample(intervals[i]);
-    }
-    return;
-  }
-
-  // S1
-  KRTL_MemSet(&g_tRawSensorInfo, 0, sizeof g_tRawSensorInfo);
-  SensorInfo& sum = g_tSensorInfo;
+// S1: the working summary becomes a copy of the summary of the chain the packet belongs to (the
+// GPS chain's when it runs); false when no chain runs.
+bool LoadWorkingSummary() {
   if (g_bCheckRunningGpsPdrMode != 0) {
-    sum = g_tSensorInfoForGpsPdr;
+    g_tSensorInfo = g_tSensorInfoForGpsPdr;
   } else if (g_bCheckRunningWpsPdrMode != 0) {
-    sum = g_tSensorInfoForWpsPdr;
+    g_tSensorInfo = g_tSensorInfoForWpsPdr;
   } else {
-    return;
+    return false;
   }
+  SensorInfo& sum = g_tSensorInfo;
   if (sum.nGravitySensorCount == 0) {
     sum.dMeanAccX = sum.dMeanAccY = sum.dMeanAccZ = 0;
     sum.dVarAccX = sum.dVarAccY = sum.dVarAccZ = 0;
   }
+  return true;
+}
 
-  // S2
+struct PacketSteps {
+  int withoutPrevailingGait = 0;  // count A
+  int withoutGait = 0;            // count B
+  uint32_t coveredMs = 0;         // time the packet's samples went
+};
+
+// S2 and S3: each accelerometer sample to the step detector, the speed mean, the step record and
+// the acceleration statistics; the packet copy keeps the samples and the auxiliary stream.
+PacketSteps SummariseAccelerometer(SensorInfo& sum, const float* acc, const float* aux,
+                                   const int32_t* times, const int32_t* intervals) {
   RawSensorInfo& pkt = g_tRawSensorInfo;
-  int countA = 0, countB = 0, fed = 0;
+  PacketSteps steps;
+  int fed = 0;
   for (int i = 0; i < QUORIN_ACC_SAMPLES; ++i) {
     const float* a = acc + 3 * i;
     pkt.nSampleTime[i] = times[i];
+    if (intervals[i] > 0 && intervals[i] <= lim::kMaxSampleIntervalMs)
+      steps.coveredMs += static_cast<uint32_t>(intervals[i]);  // also of a refused sample
     if (lim::AuxSamplePossible(aux + 4 * i)) {
       pkt.tAux[i].dX = aux[4 * i];
       pkt.tAux[i].dY = aux[4 * i + 1];
@@ -275,8 +194,8 @@ void Quorin_SensorParsing(const float* acc, const float* aux, const float* ori,
     g_iCurRotationMode = static_cast<int16_t>(Quorin_GetRotateInformation(a[0], a[1], a[2]));
     const PdrStepInfo info = FeedStep(a, intervals[i]);
 
-    countA += info.nPrevailingGaitClass == 0;
-    countB += info.nGaitClass == 0;
+    steps.withoutPrevailingGait += info.nPrevailingGaitClass == 0;
+    steps.withoutGait += info.nGaitClass == 0;
     if (info.nRateIndex <= 10) {
       g_dSpeedGrvRaw = info.dSpeed;
       const int32_t n = sum.nSpeedoMeterCount;
@@ -299,13 +218,15 @@ void Quorin_SensorParsing(const float* acc, const float* aux, const float* ori,
     Quorin_RunningAverageVariance(&sum.dMeanAccZ, &sum.dVarAccZ, a[2], prior);
     ++fed;
   }
-
-  // S3
   AddSaturating(sum.nGravitySensorCount, fed);
-  if (countB > 6) sum.dSpeed = 0;
+  if (steps.withoutGait > 6) sum.dSpeed = 0;
+  return steps;
+}
 
-  // S4: stop-by-steps evidence
-  if (countA >= 5) {
+// S4: three packets in a row with at least 5 samples without a prevailing gait mean standing; two
+// with at most 4 mean walking.
+void UpdateStopBySteps(const PacketSteps& steps) {
+  if (steps.withoutPrevailingGait >= 5) {
     if (++g_nCountForStopWithStepStatusLT > 2) {
       g_nCountForStopWithStepStatusLT = 3;
       g_bCheckStopWithStepStatusLT = 1;
@@ -319,15 +240,12 @@ void Quorin_SensorParsing(const float* acc, const float* aux, const float* ori,
     g_nCountForStepDetection = 2;
     g_bCheckStopWithStepStatusLT = 0;
   }
+}
 
-  // S5
-  if (LoggingSynced() && g_iCurRotationMode != g_iPreRotationMode) {
-    Quorin_WriteDeliverListLogging(QUORIN_DELIVER_ROTATION);
-    KRTL_DebugPrintfA(g_bEnableDebugMsg, L"[QUORIN] LCD is rotated!! g_iCurRotationMode: %d",
-                      static_cast<int>(g_iCurRotationMode));
-  }
-
-  // S6: orientation, azimuth averaged on the circle
+// S6 to S8: the orientation samples, the azimuth averaged on the circle, restarted when the screen
+// rotated, and the accuracy the summary reports.
+void SummariseOrientation(SensorInfo& sum, const float* ori) {
+  RawSensorInfo& pkt = g_tRawSensorInfo;
   for (int i = 0; i < QUORIN_ORI_SAMPLES; ++i) {
     if (!lim::OriSamplePossible(ori + 4 * i)) continue;
     const double a = ori[4 * i], p = ori[4 * i + 1], r = ori[4 * i + 2];
@@ -367,8 +285,6 @@ void Quorin_SensorParsing(const float* acc, const float* aux, const float* ori,
     }
     sum.nOrientationAccuracy = c;
   }
-
-  // S7, S8
   g_iPreRotationMode = g_iCurRotationMode;
   if (sum.nMagneticSensorCount != 0) {
     for (int i = 0; i < QUORIN_ORI_SAMPLES; ++i) {
@@ -378,23 +294,157 @@ void Quorin_SensorParsing(const float* acc, const float* aux, const float* ori,
       }
     }
   }
+}
 
-  // S9
+void AddCovered(uint32_t& total, uint32_t ms) {
+  total = total > UINT32_MAX - ms ? UINT32_MAX : total + ms;
+}
+
+// S9: the summary back to the chains that run, with the time the packet covered; in Wi-Fi-only
+// use every third packet runs a Wi-Fi pass at the time of the packet's last sample.
+void StoreSummary(const SensorInfo& sum, uint32_t coveredMs, int32_t lastSampleTime) {
   AddSaturating(g_nTotalSensorPacketCount, 1);
   if (g_bCheckRunningGpsPdrMode != 0) {
     g_tSensorInfoForGpsPdr = sum;
-    if (g_bCheckRunningWpsPdrMode != 0) g_tSensorInfoForWpsPdr = sum;
-  } else {
-    g_tSensorInfoForWpsPdr = sum;
-    if (g_nTotalSensorPacketCount > 2) {
-      g_iCompensationModeSelection = 2;
-      g_tRawPositionDataInfo.nSystemTime = static_cast<uint32_t>(times[QUORIN_ACC_SAMPLES - 1]);
-      Quorin_ProcessOfPositionCompensation();
+    AddCovered(g_nSensorTimeForGpsPdr, coveredMs);
+    if (g_bCheckRunningWpsPdrMode != 0) {
+      g_tSensorInfoForWpsPdr = sum;
+      AddCovered(g_nSensorTimeForWpsPdr, coveredMs);
     }
+    return;
   }
+  g_tSensorInfoForWpsPdr = sum;
+  AddCovered(g_nSensorTimeForWpsPdr, coveredMs);
+  if (g_nTotalSensorPacketCount > 2) {
+    g_iCompensationModeSelection = 2;
+    g_tRawPositionDataInfo.nSystemTime = static_cast<uint32_t>(lastSampleTime);
+    Quorin_ProcessOfPositionCompensation();
+  }
+}
 
-  // S10
+}  // namespace
+
+extern "C" {
+
+int Quorin_GpsParsing(const double* position, const float* motion, const uint16_t* fixTime,
+                      uint32_t systemTime, int fixFlag, uint16_t usedCount) {
+  PositionDataInfo& raw = g_tRawPositionDataInfo;
+  // A fix with a value or a time no receiver reports brings only its clock: it takes the values of
+  // the GPS chain's last output (not those of a Wi-Fi fix the shared record may hold), counts no
+  // satellites and is not valid, so the pass runs as for a fix without a position (dead
+  // reckoning goes on, and stops after a long silence), and neither the filter nor the output
+  // sees the values. Its fix time is kept out of the range of real ones, so that the next real
+  // fix is never taken for a repeat.
+  const bool timeRefused = !lim::FixTimePossible(fixTime);
+  const bool refused = timeRefused || !lim::GpsFixPossible(position, motion, usedCount);
+  if (refused) {
+    const PositionDataInfo& last = g_tCompensatedGpsDataInfo;
+    raw.dLatitude = last.dLatitude;
+    raw.dLongitude = last.dLongitude;
+    raw.dAltitude = last.dAltitude;
+    raw.dHeading = last.dHeading;
+    raw.dSpeed = last.dSpeed;
+    raw.dAccuracy = last.dAccuracy;
+  } else {
+    raw.dLatitude = position[0];
+    raw.dLongitude = position[1];
+    raw.dAltitude = position[2];
+    raw.dHeading = motion[0];
+    raw.dSpeed = motion[1];
+    raw.dAccuracy = motion[2];
+    raw.dExtra = motion[3] / 10.0;
+  }
+  raw.nUsedCount = refused ? 0 : usedCount;
+  raw.nSystemTime = systemTime;
+  raw.nUtcTime = timeRefused ? kRefusedUtcTime : UtcTime(fixTime);
+  raw.nYear = timeRefused ? g_tCompensatedGpsDataInfo.nYear : fixTime[QUORIN_FIXTIME_YEAR];
+
+  // Any other flag keeps the validity of the last GPS fix, never that of a Wi-Fi fix the raw
+  // record held since.
+  if (refused) {
+    raw.nValid = 0;
+  } else if (fixFlag == 1) {
+    raw.nValid = 1;
+    if (g_bDeliverListSyncAfterGpsFix == 0) {
+      g_bDeliverListSyncAfterGpsFix = 1;
+      Quorin_Initialize_PDR();
+    }
+  } else if (fixFlag == 0) {
+    raw.nValid = 0;
+  } else {
+    raw.nValid = g_nLastGpsFixValidity;
+  }
+  g_nLastGpsFixValidity = raw.nValid;
+
+  if (raw.nUtcTime != g_nPrePositionUtcTime)
+    GuardedCopy(g_tCompensatedGpsDataInfo, [](PositionDataInfo&) {});
+
   if (LoggingSynced()) {
+    ++g_nGpsDeliverCount;
+    Quorin_WriteRawGpsLogging();
+    Quorin_WriteDeliverListLogging(QUORIN_DELIVER_GPS);
+  }
+  if (g_bCheckRunningGpsPdrMode == 0) {
+    g_bCheckRunningGpsPdrMode = 1;
+    g_bCheckWalkingSeenSinceGpsStart = 0;
+  }
+  g_iCompensationModeSelection = 1;
+  return Quorin_ProcessOfPositionCompensation();
+}
+
+void Quorin_SvStatusParsing(int count, const int32_t* prn, const float* snr, const float* elevation,
+                            const float* azimuth, const uint32_t* masks) {
+  // Refused whole, a count beyond the table's QUORIN_MAX_SVS entries included.
+  if (!lim::SvReportPossible(count, prn, snr, elevation, azimuth)) return;
+  const int n = count;
+  SvStatus& sv = g_tSvStatus;
+  sv.nNumSvs = n;
+  for (int i = 0; i < n; ++i) {
+    sv.tSvList[i].nPrn = prn[i];
+    sv.tSvList[i].fSnr = snr[i];
+    sv.tSvList[i].fElevation = elevation[i];
+    sv.tSvList[i].fAzimuth = azimuth[i];
+  }
+  sv.nEphemerisMask = masks[0];
+  sv.nAlmanacMask = masks[1];
+  sv.nUsedInFixMask = masks[2];
+
+  if (g_bFileLoggingStatus != 0) {
+    ++g_nSvStatusDeliverCount;
+    Quorin_WriteSvStatusLogging();
+    Quorin_WriteDeliverListLogging(QUORIN_DELIVER_SVSTATUS);
+  }
+  for (int i = 0; i + 1 < n; ++i)
+    for (int j = i; j < n; ++j)
+      if (sv.tSvList[i].fSnr < sv.tSvList[j].fSnr) {
+        SvInfo t = sv.tSvList[i];
+        sv.tSvList[i] = sv.tSvList[j];
+        sv.tSvList[j] = t;
+      }
+}
+
+void Quorin_SensorParsing(const float* acc, const float* aux, const float* ori,
+                          const int32_t* times, const int32_t* intervals) {
+  // Samples holding a value no sensor reports are refused one by one: the step detector, the
+  // summary and the packet copy never see them.
+  if (g_bDeliverListSyncAfterGpsFix == 0) {  // before the first valid fix only the steps count
+    FeedStepsOnly(acc, intervals);
+    return;
+  }
+  // S1
+  KRTL_MemSet(&g_tRawSensorInfo, 0, sizeof g_tRawSensorInfo);
+  if (!LoadWorkingSummary()) return;
+  SensorInfo& sum = g_tSensorInfo;
+  const PacketSteps steps = SummariseAccelerometer(sum, acc, aux, times, intervals);  // S2, S3
+  UpdateStopBySteps(steps);                                                           // S4
+  if (LoggingSynced() && g_iCurRotationMode != g_iPreRotationMode) {                  // S5
+    Quorin_WriteDeliverListLogging(QUORIN_DELIVER_ROTATION);
+    KRTL_DebugPrintfA(g_bEnableDebugMsg, L"[QUORIN] LCD is rotated!! g_iCurRotationMode: %d",
+                      static_cast<int>(g_iCurRotationMode));
+  }
+  SummariseOrientation(sum, ori);                                     // S6 to S8
+  StoreSummary(sum, steps.coveredMs, times[QUORIN_ACC_SAMPLES - 1]);  // S9
+  if (LoggingSynced()) {                                              // S10
     ++g_nSensorDeliverCount;
     Quorin_WriteSensorLogging();
     Quorin_WriteDeliverListLogging(QUORIN_DELIVER_SENSOR);
@@ -405,7 +455,7 @@ int Quorin_WpsParsing(const double* wpsFix, const uint16_t* fixTime, uint32_t sy
                       int fixFlag, uint16_t usedCount) {
   // A fix with a value or a time no Wi-Fi positioning reports is refused whole: the output
   // fetched after it is the Wi-Fi chain's last.
-  if (!quorin::limits::WpsFixPossible(wpsFix) || !quorin::limits::FixTimePossible(fixTime)) {
+  if (!lim::WpsFixPossible(wpsFix) || !lim::FixTimePossible(fixTime)) {
     g_iCompensationModeSelection = 2;
     return 1;
   }

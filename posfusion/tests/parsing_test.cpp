@@ -65,7 +65,7 @@ TEST_F(EngineTest, SatellitesAreStoredStrongestFirst) {
   EXPECT_EQ(sv.nUsedInFixMask, 0x3u);
 }
 
-TEST_F(EngineTest, SatelliteCountsAreBoundedByTheTable) {
+TEST_F(EngineTest, SatelliteCountsBeyondTheTableAreRefused) {
   // Exactly 32 entries on the heap: reading past them would be caught by the address sanitizer.
   auto prn = std::make_unique<int32_t[]>(32);
   auto snr = std::make_unique<float[]>(32);
@@ -77,13 +77,18 @@ TEST_F(EngineTest, SatelliteCountsAreBoundedByTheTable) {
     elev[i] = azim[i] = 0;
   }
   const uint32_t masks[3] = {};
-  for (int count : {40, 1000000, 2147483647}) {
+  Quorin_API_DeliverSvStatus(32, prn.get(), snr.get(), elev.get(), azim.get(), masks);
+  ASSERT_EQ(g_tSvStatus.nNumSvs, 32);
+  ASSERT_EQ(g_tSvStatus.tSvList[0].fSnr, 31.0f);
+  // More satellites than a receiver's table holds, or fewer than none: refused whole, the
+  // table and the caller's array as they were.
+  for (int count : {33, 40, 1000000, 2147483647, -5, -2147483647 - 1}) {
+    snr[0] = 0.5f;  // a report taken would sort it back
     Quorin_API_DeliverSvStatus(count, prn.get(), snr.get(), elev.get(), azim.get(), masks);
     EXPECT_EQ(g_tSvStatus.nNumSvs, 32) << count;
-    EXPECT_EQ(g_tSvStatus.tSvList[0].fSnr, 31.0f);
+    EXPECT_EQ(g_tSvStatus.tSvList[0].fSnr, 31.0f) << count;
+    EXPECT_EQ(snr[0], 0.5f) << count;
   }
-  Quorin_API_DeliverSvStatus(-5, prn.get(), snr.get(), elev.get(), azim.get(), masks);
-  EXPECT_EQ(g_tSvStatus.nNumSvs, 0);
 }
 
 TEST_F(EngineTest, GpsFixIsParsedIntoTheRawAndCompensatedRecords) {
@@ -193,12 +198,15 @@ TEST_F(EngineTest, WpsSpeedWindow) {
   EXPECT_EQ(g_tWpsSpeedWindow[1].dSpeed, 0);
   EXPECT_EQ(g_tWpsSpeedWindow[1].dHpe, 250);
 
-  // Same system time twice: no speed instead of a division by zero.
-  SetUp();
-  Deliver(WpsAt(37.5, 127.0, 40, 10000, 1));
-  Deliver(WpsAt(p10[0], p10[1], 40, 10000, 2));
-  EXPECT_EQ(g_tWpsSpeedWindow[1].dSpeed, 0);
-  EXPECT_EQ(g_dMeanWpsSpeed, 0);
+  // The second fix 10 m on, its system time the same (no division by zero), a few ms on (no two
+  // scans are that close), run back, or beyond the window's span: no speed.
+  for (uint32_t second : {10000u, 10005u, 9000u, 4000000000u, 21000u}) {
+    SetUp();
+    Deliver(WpsAt(37.5, 127.0, 40, 10000, 1));
+    Deliver(WpsAt(p10[0], p10[1], 40, second, 2));
+    EXPECT_EQ(g_tWpsSpeedWindow[1].dSpeed, 0) << second;
+    EXPECT_EQ(g_dMeanWpsSpeed, 0) << second;
+  }
 }
 
 TEST_F(EngineTest, WpsWindowMeans) {
@@ -387,6 +395,41 @@ TEST_F(EngineTest, WifiOnlyThirdPacketStartsAPass) {
       EXPECT_EQ(g_tSensorInfoForWpsPdr.nGravitySensorCount, 0);
       EXPECT_EQ(g_nTotalSensorPacketCount, 0);
     }
+  }
+}
+
+// Wi-Fi-only passes are timed by the sensor samples' clock: one packet whose clock is wrong, or a
+// clock that steps or wraps for good, is a step of the clock, never a time step of minutes or
+// days; each pass steps by about the 1.2 s its three packets covered.
+TEST_F(EngineTest, WifiOnlyPassesTakeAClockStepForAStep) {
+  struct Row {
+    const char* name;
+    int64_t skewMs;  // added to the sample times of packet 9 (a pass's) alone, or of 9 on
+    bool forGood;
+  };
+  const Row rows[] = {
+      {"one packet 10 min early", -600000, false},
+      {"one packet an hour ahead", 3600000, false},
+      {"one packet half the clock away", 2147483648LL, false},
+      {"clock 10 min back for good", -600000, true},
+      {"clock an hour ahead for good", 3600000, true},
+      {"clock wrapping", -25200, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    SetUp();
+    Deliver(WpsAt(37.5, 127.0, 40, 10000, 1));
+    DeliveryGen gen(4, 20000);
+    double worst = 0;
+    for (int i = 1; i <= 30; ++i) {
+      SensorPacket p = gen.Packet(Motion{});
+      if (i == 9 || (r.forGood && i > 9))
+        for (int32_t& t : p.times)
+          t = static_cast<int32_t>(static_cast<uint32_t>(t) + static_cast<uint32_t>(r.skewMs));
+      Deliver(p);
+      if (i % 3 == 0 && i > 3) worst = std::max(worst, std::fabs(g_dDeltaTime - 1.2));
+    }
+    EXPECT_LT(worst, 0.5);
   }
 }
 

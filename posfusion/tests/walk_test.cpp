@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "posfusion/device_attitude.h"
@@ -47,8 +48,12 @@ double Rms(const std::vector<double>& v) {
   return v.empty() ? 0 : std::sqrt(s / v.size());
 }
 
-std::vector<Output> Walk(const WalkSim& sim) {
+// clock: the system time the n-th fix (from 0) is delivered with, from its true one.
+using FixClock = std::function<uint32_t(int n, uint32_t t)>;
+
+std::vector<Output> Walk(const WalkSim& sim, const FixClock& clock = nullptr) {
   std::vector<Output> out;
+  int n = 0;
   for (const auto& e : sim.events()) {
     if (!e.gps) {
       const auto& p = e.packet;
@@ -56,7 +61,9 @@ std::vector<Output> Walk(const WalkSim& sim) {
       continue;
     }
     const auto& f = e.epoch.fix;
-    Quorin_API_DeliverGpsData(f.position, f.motion, f.fixTime, f.systemTime, e.epoch.flag,
+    const uint32_t systemTime = clock ? clock(n, f.systemTime) : f.systemTime;
+    ++n;
+    Quorin_API_DeliverGpsData(f.position, f.motion, f.fixTime, systemTime, e.epoch.flag,
                               e.epoch.usedCount);
     Output o{};
     o.epoch = &e.epoch;
@@ -225,6 +232,75 @@ TEST_F(WalkTest, FixesWithImpossibleValuesAreRefused) {
 using posfusion::gen::MultiClientWalkSim;
 using posfusion::gen::MultiEvent;
 using posfusion::gen::MultiOutput;
+
+// The caller's clock set wrong: the fix before each outage (or one in twelve) at a wrong time,
+// the clock stepped for good, or wrapping. The pass must take a step of the clock for what it is
+// and not dead-reckon over it: the output stays with the clean run's all through the outages.
+TEST_F(WalkTest, ClockStepsAreNotDeadReckonedOver) {
+  const WalkSim sim(WalkOptions{20261217, 3.0, 10.0f});
+  std::vector<Output> clean;
+  {
+    posfusion::test::LogLines quiet;
+    clean = Walk(sim);
+  }
+  // Index of the last fix before each outage.
+  std::vector<int> beforeOutage;
+  for (size_t i = 0; i + 1 < clean.size(); ++i)
+    if (clean[i].epoch->outage < 0 && clean[i + 1].epoch->outage >= 0)
+      beforeOutage.push_back(static_cast<int>(i));
+  ASSERT_EQ(beforeOutage.size(), 2u);
+  const int middle = static_cast<int>(clean.size() / 2);
+  const uint32_t wrapAt = clean[middle].epoch->fix.systemTime;
+  auto before = [&](int n) {
+    return std::find(beforeOutage.begin(), beforeOutage.end(), n) != beforeOutage.end();
+  };
+  struct Row {
+    const char* name;
+    FixClock clock;
+  };
+  const Row rows[] = {
+      {"fix before each outage 10 min early",
+       [&](int n, uint32_t t) { return before(n) ? t - 600000 : t; }},
+      {"fix before each outage an hour ahead",
+       [&](int n, uint32_t t) { return before(n) ? t + 3600000 : t; }},
+      {"fix before each outage 20 s ahead",
+       [&](int n, uint32_t t) { return before(n) ? t + 20000 : t; }},
+      {"fix before each outage at 4294967295",
+       [&](int n, uint32_t t) { return before(n) ? 4294967295u : t; }},
+      {"fix before each outage at 0", [&](int n, uint32_t t) { return before(n) ? 0u : t; }},
+      {"one fix in twelve at 4294967295",
+       [](int n, uint32_t t) { return n % 12 == 11 ? 4294967295u : t; }},
+      {"one fix in twelve 10 min early",
+       [](int n, uint32_t t) { return n % 12 == 11 ? t - 600000 : t; }},
+      {"clock set 10 min back for good halfway",
+       [&](int n, uint32_t t) { return n >= middle ? t - 600000 : t; }},
+      {"clock set an hour ahead for good halfway",
+       [&](int n, uint32_t t) { return n >= middle ? t + 3600000 : t; }},
+      {"clock wrapping halfway", [&](int, uint32_t t) { return t - wrapAt; }},
+  };
+  constexpr double kWithin = 10.0;  // m beyond the clean run's error
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    SetUp();
+    std::vector<Output> out;
+    {
+      posfusion::test::LogLines quiet;
+      out = Walk(sim, r.clock);
+    }
+    ASSERT_EQ(out.size(), clean.size());
+    double worst = 0;
+    int invalid = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+      if (clean[i].valid != 1) continue;
+      invalid += out[i].valid != 1;
+      if (out[i].valid == 1) worst = std::max(worst, out[i].error - clean[i].error);
+    }
+    std::printf("%-42s worst %.1f m beyond the clean run, %d outputs lost validity\n", r.name,
+                worst, invalid);
+    EXPECT_LE(worst, kWithin);
+    EXPECT_EQ(invalid, 0);
+  }
+}
 
 class MultiClientWalkTest : public posfusion::test::EngineTest {};
 

@@ -201,7 +201,7 @@ const MultiLeg kDriveLegs[] = {
     {MultiLeg::kStand, 6, 90, true, MultiClientWalkSim::kStart},
     {MultiLeg::kRide, 60, 90, true, MultiClientWalkSim::kRide},
     {MultiLeg::kRide, 40, 0, true, MultiClientWalkSim::kRide},
-    {MultiLeg::kRide, 60, 270, true, MultiClientWalkSim::kRide},
+    {MultiLeg::kRide, 60, 270, false, MultiClientWalkSim::kRide},
     {MultiLeg::kRide, 40, 180, true, MultiClientWalkSim::kRide},
     {MultiLeg::kStand, 10, 180, true, MultiClientWalkSim::kRide},
 };
@@ -288,6 +288,11 @@ MultiClientWalkSim::MultiClientWalkSim(uint32_t seed, MultiRoute route) {
     }
     m_segments.push_back({kMultiSegmentNames[seg], a, b});
   }
+  for (size_t i = 0; i < timeline.size(); ++i) {
+    if (timeline[i].gps) continue;
+    if (i == 0 || timeline[i - 1].gps) m_gpsOutages.push_back({i * dt, 0});
+    m_gpsOutages.back().end = (i + 1) * dt;
+  }
   // Logging on twice: across the first walk into the outage, and across the ride's end.
   if (!drive) m_logging = {{20, 150}, {m_segments[kRide].end - 30, m_segments[kWalkAgain].end}};
 
@@ -354,6 +359,14 @@ MultiClientWalkSim::MultiClientWalkSim(uint32_t seed, MultiRoute route) {
         f.motion[3] = 12.0f;
         fixTime(nextFixMs, f.fixTime);
         f.systemTime = kStartMs + nextFixMs;
+        m_events.push_back(e);
+      } else if (drive) {
+        // Under the bridge the receiver goes on reporting, fixes without a position.
+        e.kind = MultiEvent::kGps;
+        e.flag = 0;
+        e.usedCount = 0;
+        fixTime(nextFixMs, e.gps.fixTime);
+        e.gps.systemTime = kStartMs + nextFixMs;
         m_events.push_back(e);
       }
       // A satellite report a second: eight strong satellites in a fix, three weak ones in the

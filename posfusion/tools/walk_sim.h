@@ -90,7 +90,8 @@ struct MultiSegment {
 
 // The drive: the same deliveries from a phone riding in a car from the start (in-vehicle from the
 // first pass): standing, then four legs of a block drive at up to 50 km/h, each from a stop to a
-// stop, all in the ride segment; no logging windows.
+// stop, all in the ride segment, the third under a long bridge where the receiver reports fixes
+// without a position (flag 0, no satellites, at 0, 0); no logging windows.
 enum class MultiRoute { kWalk, kDrive };
 
 class MultiClientWalkSim {
@@ -111,12 +112,16 @@ class MultiClientWalkSim {
   const std::vector<MultiEvent>& events() const { return m_events; }
   const std::vector<MultiSegment>& segments() const { return m_segments; }
   const std::vector<WalkSpan>& loggingWindows() const { return m_logging; }
+  // Spans in which the receiver has no position: silent on the walk, fixes without a position on
+  // the drive.
+  const std::vector<WalkSpan>& gpsOutages() const { return m_gpsOutages; }
   double duration() const { return m_duration; }
 
  private:
   std::vector<MultiEvent> m_events;
   std::vector<MultiSegment> m_segments;
   std::vector<WalkSpan> m_logging;
+  std::vector<WalkSpan> m_gpsOutages;
   double m_duration = 0;
 };
 

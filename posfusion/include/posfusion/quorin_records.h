@@ -19,8 +19,10 @@ extern "C" {
 #define QUORIN_ORI_SAMPLES 4  // orientation samples per sensor packet
 #define QUORIN_WPS_WINDOW 10  // entries of the Wi-Fi speed window
 
-// FixTime fields read by the engine (16-bit units).
+// FixTime fields (16-bit units); the month and day are only range-checked.
 #define QUORIN_FIXTIME_YEAR 0
+#define QUORIN_FIXTIME_MONTH 1
+#define QUORIN_FIXTIME_DAY 2
 #define QUORIN_FIXTIME_HOUR 3
 #define QUORIN_FIXTIME_MINUTE 4
 #define QUORIN_FIXTIME_SECOND 5

@@ -57,6 +57,13 @@ KQ_EXPORT extern int16_t g_iPreRotationMode;
 KQ_EXPORT extern uint32_t g_nPreStepCount;  // pedometer total at the previous sample
 // ms of refused accelerometer samples that the next sample fed to the step detector carries
 KQ_EXPORT extern int64_t g_nRefusedSampleInterval;
+// ms the sensor samples summarised for each chain covered since its last pass (saturating): what a
+// chain's clock step is held against
+KQ_EXPORT extern uint32_t g_nSensorTimeForGpsPdr;
+KQ_EXPORT extern uint32_t g_nSensorTimeForWpsPdr;
+// validity of the last GPS fix, which a fix flag other than 0 and 1 keeps (the raw record also
+// holds Wi-Fi fixes)
+KQ_EXPORT extern int g_nLastGpsFixValidity;
 KQ_EXPORT extern WpsSpeedEntry g_tWpsSpeedWindow[QUORIN_WPS_WINDOW];
 KQ_EXPORT extern int32_t g_nWpsSpeedWindowIndex;  // newest entry, 0 to 9
 KQ_EXPORT extern double g_dWpsSpeedInterval;      // ms between the two newest entries
