@@ -6,6 +6,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include "arbiter.h"
 #include "engine_context.h"
 #include "engine_stages.h"
@@ -67,6 +69,9 @@ void FormatPath(PathSlot slot, const char* root, const char* base, const char* s
     out[0] = '\0';
   }
 }
+
+// Share of a rate step that a rate point below 50 or above 200 moves the speed factor by.
+constexpr float kOuterStepShare = 0.25f;
 
 float ClampSpeed(float v) {
   if (!(v >= 0.1f)) return 0.1f;
@@ -309,12 +314,18 @@ int ZNTVoiceControl(int pitch, int allPass, int rate) {
       break;
   }
 
+  // Beyond half and twice the normal pace (rates 50 and 200) a rate point moves the speed factor
+  // by a quarter step: the linear steps would stretch the sounds until they blur at rate 20 and
+  // cut them too short to hold a pitch well before 500.
   float speed = c->fBaseSpeed;
   if (rate < 100) {
-    speed += float(100 - rate) * c->fSlowStep;
+    const int inner = std::min(100 - rate, 50);
+    const int outer = std::max(50 - rate, 0);
+    speed += (float(inner) + kOuterStepShare * float(outer)) * c->fSlowStep;
   } else if (rate > 100) {
-    int n = rate <= 150 ? rate - 85 : rate - 100;
-    speed -= float(n) * c->fFastStep;
+    const int inner = rate <= 150 ? rate - 85 : std::min(rate, 200) - 100;
+    const int outer = std::max(rate - 200, 0);
+    speed -= (float(inner) + kOuterStepShare * float(outer)) * c->fFastStep;
   }
   // Durations need a positive speed factor; keep it in the control record's range.
   c->fSpeed = ClampSpeed(speed);

@@ -284,14 +284,27 @@ TEST(ZNTEngine, VoiceControls) {
   c->fPeriodStepUp = -1.0f;
   c->fBasePeriodOffset = 0.5f;
 
-  EXPECT_EQ(ZNTVoiceControl(100, 0, 150), 0);
-  EXPECT_FLOAT_EQ(c->fSpeed, 1.0f - 65 * 0.004f);
-  ZNTVoiceControl(100, 0, 151);
-  EXPECT_FLOAT_EQ(c->fSpeed, 1.0f - 51 * 0.004f);
-  ZNTVoiceControl(100, 0, 50);
-  EXPECT_FLOAT_EQ(c->fSpeed, 1.0f + 50 * 0.016f);
+  // Rate points beyond 50 and 200 count a quarter step each.
+  const struct {
+    int rate;
+    float speed;
+  } speeds[] = {{150, 1.0f - 65 * 0.004f},
+                {151, 1.0f - 51 * 0.004f},
+                {200, 1.0f - 100 * 0.004f},
+                {201, 1.0f - 100.25f * 0.004f},
+                {500, 1.0f - (100 + 300 / 4) * 0.004f},
+                {99, 1.0f + 0.016f},
+                {50, 1.0f + 50 * 0.016f},
+                {49, 1.0f + 50.25f * 0.016f},
+                {20, 1.0f + 57.5f * 0.016f}};
+  for (auto s : speeds) {
+    EXPECT_EQ(ZNTVoiceControl(100, 0, s.rate), 0);
+    EXPECT_FLOAT_EQ(c->fSpeed, s.speed) << "rate " << s.rate;
+  }
+  c->fFastStep = 0.01f;
   ZNTVoiceControl(100, 0, 500);
   EXPECT_FLOAT_EQ(c->fSpeed, 0.1f) << "speed stays positive";
+  c->fFastStep = 0.004f;
 
   ZNTVoiceControl(60, 0, 100);
   EXPECT_FLOAT_EQ(c->fPeriodOffset, 0.5f + 2.0f * 2.0f);

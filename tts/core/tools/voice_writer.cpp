@@ -413,12 +413,13 @@ bool WriteVoiceSet(const std::string& folder, const std::string& name, const Voi
   ARBITER_DefaultCtrlParam(ctrl);
   SetPitchSteps(ctrl, voice.medianF0Hz);
   // The speaking-rate steps of the converted and trained voices (htsvoice_convert.py, BASE_SPEED):
-  // each faster rate faster, rate 500 at half the durations of rate 100, where the defaults stop
-  // at the speed factor's floor from rate 350. The speed factor itself and the first and last
-  // phones' durations keep the defaults, which the exact figures of the tests that drive the
-  // engine without the plug-in are worked out from.
+  // rate 200 at about half the durations of rate 100, rate 50 at about 1.7 times, each faster
+  // rate faster. The speed factor itself and the first and last phones' durations keep the
+  // defaults, which the exact figures of the tests that drive the engine without the plug-in are
+  // worked out from.
   ctrl->fBaseSpeed = 0.9f;
-  ctrl->fFastStep = 0.001125f;
+  ctrl->fSlowStep = 0.022f;
+  ctrl->fFastStep = 0.004f;
   const bool ok = WriteControlFile(base, language);
   *ctrl = saved;
   return ok;

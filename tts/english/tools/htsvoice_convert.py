@@ -47,9 +47,9 @@ Mapping to the engine's voice (each stream's trees and questions are copied as t
     mean of the voice's GV leaves.
   - ".cfg": the engine's default control parameters (16 kHz, 80-sample frames, alpha 0.42) under
     language 256, and the voice's three windows for every stream, but for the fields the engine's
-    defaults leave unusable. The speed steps: at the default fast step the speed factor falls to 0
-    at rate 350 and the rates from 300 up are noise; ours keep every rate the plug-in accepts (20
-    to 500) speech, each faster rate faster (BASE_SPEED). The pitch steps: the pitch setting moves
+    defaults leave unusable. The speed steps: rate 200 speaks in about 0.56 of the time of rate
+    100 and rate 50 in about 1.7 times, and every rate the plug-in accepts (20 to 500) stays speech,
+    each faster rate faster (BASE_SPEED). The pitch steps: the pitch setting moves
     the pitch period by samples, so the steps are fractions of the voice's median period (the
     voiced log F0 means) that put pitch 200 half an octave above the median and pitch 50 half an
     octave below it. The output gain: the voice peaks near -3 dBFS on ordinary text before the
@@ -109,15 +109,18 @@ OUTPUT_GAIN = -1  # compressor curve 8: unity gain, -1 dB at full scale
 NOISE_AMPLITUDE = 1774
 # Speed factor of the ".cfg" at rate 100 and its steps per rate point below and above it. The state
 # durations take 0.9 of a model mean at a factor of exactly 1, but the factor itself at any other:
-# a base of 0.9 keeps the normal pace and lets every faster rate be faster. The fast step takes
-# rate 500 (400 points above) to 0.45, twice the normal pace: the engine's default step of 0.004
-# reached 0 at rate 350, and from rate 300 the phones were too short to be heard as speech. Rate
-# 20 is 1.8 times slower. The middle states of a sentence's first and last phones, which the
-# durations take as they are at a factor of 1 and times the factor otherwise, are written that much
-# longer, so that at rate 100 they keep their length.
+# a base of 0.9 keeps the normal pace and lets every faster rate be faster. The fast step (the
+# engine's default) takes rate 200 to 0.5, so it speaks in 0.56 of the time of rate 100; beyond
+# rate 200 the engine moves the factor by a quarter step a point, to 0.2 at rate 500, where the
+# phones still hold a pitch. The slow step takes rate 50 to 2.0, which lengthens the durations by
+# half of its excess over 1 (1.5 times a mean, 1.7 times rate 100's); below rate 50 by a quarter
+# step a point, so rate 20 (2.17, 1.76 times) still changes from sound to sound as speech does. The
+# middle states of a sentence's first and last phones, which the durations take as they are at a
+# factor of 1 and times the factor otherwise, are written that much longer, so that at rate 100
+# they keep their length.
 BASE_SPEED = 0.9
-SLOW_STEP = 0.016
-FAST_STEP = 0.001125
+SLOW_STEP = 0.022
+FAST_STEP = 0.004
 
 VOICED_BAP_DB = [-40.0, -35.0, -30.0, -25.0, -20.0]
 BAP_PRECISION = 10.0

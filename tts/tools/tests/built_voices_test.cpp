@@ -264,22 +264,38 @@ class EveryLanguageTest : public ::testing::TestWithParam<Voice> {};
 
 // Every speaking rate the plug-in accepts (20 to 500) stays speech, and a faster rate speaks the
 // text in less time: rates beside the normal one, and up to the fastest (the speed factor falls by
-// fewer steps from 150 to 151 than from 149 to 150, so those two are not compared).
+// fewer steps from 150 to 151 than from 149 to 150, so those two are not compared). Rate 200 speaks
+// about twice as fast as rate 100 and rate 50 about half as fast: their lengths within the bounds
+// of their rows, as multiples of rate 100's.
 TEST_P(EveryLanguageTest, EveryRateStaysSpeechAndFasterIsShorter) {
   const Voice& v = GetParam();
-  double previous = 0;
+  const struct {
+    const char* rate;
+    double atLeast, atMost;  // times the length at rate 100; 0 where not bounded
+  } rates[] = {{"20", 0, 0},  {"50", 1.6, 2.5}, {"60", 0, 0},  {"99", 0, 0},
+               {"100", 0, 0}, {"101", 0, 0},    {"150", 0, 0}, {"200", 0.4, 0.6},
+               {"300", 0, 0}, {"400", 0, 0},    {"500", 0, 0}};
+  std::vector<double> seconds;
   std::string lengths;
-  for (const char* rate : {"20", "60", "99", "100", "101", "150", "200", "300", "400", "500"}) {
-    const std::vector<short> pcm = Speak(v, "100", rate);
-    EXPECT_EQ(znt::speech::SpeechFaults(znt::speech::Measure(pcm)), "") << "rate " << rate;
-    const double seconds = double(pcm.size()) / 16000.0;
-    lengths += std::string(lengths.empty() ? "" : " ") + rate + ":" + std::to_string(seconds);
-    if (previous > 0) {
-      EXPECT_LT(seconds, previous) << "rate " << rate;
+  double normal = 0;
+  for (const auto& r : rates) {
+    const std::vector<short> pcm = Speak(v, "100", r.rate);
+    EXPECT_EQ(znt::speech::SpeechFaults(znt::speech::Measure(pcm)), "") << "rate " << r.rate;
+    seconds.push_back(double(pcm.size()) / 16000.0);
+    lengths +=
+        std::string(lengths.empty() ? "" : " ") + r.rate + ":" + std::to_string(seconds.back());
+    if (seconds.size() > 1) {
+      EXPECT_LT(seconds.back(), seconds[seconds.size() - 2]) << "rate " << r.rate;
     }
-    previous = seconds;
+    if (std::string(r.rate) == "100") normal = seconds.back();
   }
   RecordProperty("seconds_by_rate", lengths);
+  ASSERT_GT(normal, 0);
+  for (size_t i = 0; i < seconds.size(); ++i) {
+    if (rates[i].atMost == 0) continue;
+    EXPECT_GE(seconds[i] / normal, rates[i].atLeast) << "rate " << rates[i].rate << ": " << lengths;
+    EXPECT_LE(seconds[i] / normal, rates[i].atMost) << "rate " << rates[i].rate << ": " << lengths;
+  }
 }
 
 // A line without text speaks nothing: lines of control bytes alone give no audio, and around a
