@@ -14,6 +14,7 @@
 #include "reading_marks.h"
 #include "us_ffeatures.h"
 #include "us_label_tables.h"
+#include "us_numbers.h"
 #include "znt_runtime.h"
 
 extern "C" {
@@ -80,6 +81,8 @@ int MakeVoice(void* ctx) {
   if (lex == nullptr) return USENGLISH_ERR_VOICE;
   feat_set(v->features, "lexicon", lexicon_val(lex));
   feat_set(v->features, "postlex_func", uttfunc_val(QjxPostlex));
+  // Numbers written in digits are read by the module; every other token by the library.
+  feat_set(v->features, "tokentowords_func", itemfunc_val(qjx_us_tokentowords));
   return 0;
 }
 
