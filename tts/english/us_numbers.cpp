@@ -1,6 +1,8 @@
 #include "us_numbers.h"
 
 #include <ctype.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -202,6 +204,19 @@ bool ParseNumber(const std::string& s, Number* n) {
   return at == s.size();
 }
 
+// Value of a short digit string.
+int Value(const std::string& digits) { return atoi(digits.c_str()); }
+
+double Magnitude(const Number& n) {
+  return strtod((n.whole + "." + n.fraction + "0").c_str(), nullptr);
+}
+
+std::string DayDigits(int day) {
+  char digits[4];
+  snprintf(digits, sizeof digits, "%d", day);
+  return digits;
+}
+
 bool IsOne(const Number& n) {
   return n.fraction.empty() && n.whole.find_first_not_of('0') == n.whole.size() - 1 &&
          n.whole.back() == '1';
@@ -241,8 +256,8 @@ cst_val* ReadNumber(const Number& n, bool quantity, const cst_item* token, cst_i
     whole = Cardinal(d);
   } else if (d.size() > 1 && d[0] == '0') {
     whole = en_exp_digits(d.c_str());
-  } else if (d.size() <= 2 && token != nullptr && BesideMonth(token) && std::stoi(d) >= 1 &&
-             std::stoi(d) <= 31) {
+  } else if (d.size() <= 2 && token != nullptr && BesideMonth(token) && Value(d) >= 1 &&
+             Value(d) <= 31) {
     whole = en_exp_ordinal(d.c_str());
   } else if (d.size() <= 3) {
     whole = Cardinal(d);
@@ -289,19 +304,19 @@ cst_val* ReadDate(const std::string& s) {
   int month, day;
   const std::string* year;
   if (sep == '/' && part[0].size() <= 2 && part[1].size() <= 2 && part[2].size() == 4) {
-    month = std::stoi(part[0]);
-    day = std::stoi(part[1]);
+    month = Value(part[0]);
+    day = Value(part[1]);
     year = &part[2];
   } else if (sep == '-' && part[0].size() == 4 && part[1].size() == 2 && part[2].size() == 2) {
     year = &part[0];
-    month = std::stoi(part[1]);
-    day = std::stoi(part[2]);
+    month = Value(part[1]);
+    day = Value(part[2]);
   } else {
     return nullptr;
   }
   if (month < 1 || month > 12 || day < 1 || day > 31 || (*year)[0] == '0') return nullptr;
   cst_val* words = Words(kMonths[month - 1]);
-  words = Append(words, en_exp_ordinal(std::to_string(day).c_str()));
+  words = Append(words, en_exp_ordinal(DayDigits(day).c_str()));
   return Append(words, en_exp_id(year->c_str()));
 }
 
@@ -317,9 +332,7 @@ cst_val* ReadRange(const std::string& s, bool quantity) {
   if (!quantity && (a.whole.size() > 3 || b.whole.size() > 3 || a.whole[0] == '0' ||
                     b.whole[0] == '0' || !a.fraction.empty() || !b.fraction.empty()))
     return nullptr;
-  if (!a.negative &&
-      std::stod(a.whole + "." + a.fraction + "0") >= std::stod(b.whole + "." + b.fraction + "0"))
-    return nullptr;
+  if (!a.negative && Magnitude(a) >= Magnitude(b)) return nullptr;
   cst_val* words = ReadNumber(a, true, nullptr, nullptr);
   words = Append(words, Words("to"));
   return Append(words, ReadNumber(b, true, nullptr, nullptr));
@@ -360,9 +373,9 @@ cst_val* ReadGluedMeridiem(const std::string& s) {
   const size_t colon = time.find(':');
   const std::string hour = time.substr(0, colon);
   const std::string minutes = colon == std::string::npos ? "" : time.substr(colon + 1);
-  if (hour.empty() || hour.size() > 2 || std::stoi(hour) > 12) return nullptr;
+  if (hour.empty() || hour.size() > 2 || Value(hour) > 12) return nullptr;
   if (colon != std::string::npos &&
-      (minutes.size() != 2 || !AllDigits(minutes) || std::stoi(minutes) > 59))
+      (minutes.size() != 2 || !AllDigits(minutes) || Value(minutes) > 59))
     return nullptr;
   cst_val* words = Cardinal(hour);
   if (!minutes.empty() && minutes != "00") {
