@@ -218,7 +218,7 @@ std::string DayDigits(int day) {
 }
 
 bool IsOne(const Number& n) {
-  return n.fraction.empty() && n.whole.find_first_not_of('0') == n.whole.size() - 1 &&
+  return !n.whole.empty() && n.fraction.empty() && n.whole.find_first_not_of('0') == n.whole.size() - 1 &&
          n.whole.back() == '1';
 }
 
