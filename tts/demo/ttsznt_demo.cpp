@@ -38,6 +38,7 @@
 #include "converted_voice.h"
 #include "kq/log_capture.h"
 #include "korean_voice.h"
+#include "pcm_collector.h"
 #include "kq/testing.h"
 #include "kq/user_file.h"
 #include "engine_stages.h"
@@ -48,18 +49,7 @@
 
 namespace {
 
-std::vector<short> g_pcm;
-
-android::tts_callback_status Collect(void*& userdata, uint32_t rate,
-                                     android::tts_audio_format format, int channels,
-                                     int8_t*& buffer, size_t& bytes,
-                                     android::tts_synth_status status) {
-  if (buffer != nullptr && bytes >= 2) {
-    const short* s = reinterpret_cast<const short*>(buffer);
-    g_pcm.insert(g_pcm.end(), s, s + bytes / 2);
-  }
-  return android::TTS_CALLBACK_CONTINUE;
-}
+znt::pcm::Collected g_audio;
 
 // The engine's log lines, kept for the log file.
 std::vector<std::string> g_log;
@@ -236,7 +226,7 @@ int main(int argc, char** argv) {
                             : ZNT_LANG_US_ENGLISH,
                   0, ZNT_FOLDER_CARD);
   std::unique_ptr<android::TtsEngine> engine(getTtsEngine());
-  if (engine == nullptr || engine->init(Collect, nullptr) != android::TTS_SUCCESS ||
+  if (engine == nullptr || engine->init(znt::pcm::Collect, nullptr) != android::TTS_SUCCESS ||
       engine->setLanguage(spanish   ? "spa"
                           : korean  ? "kor"
                           : chinese ? "zho"
@@ -255,28 +245,29 @@ int main(int argc, char** argv) {
   }
   static int8_t buffer[160];
   const bool spoken =
-      engine->synthesizeText(text, buffer, sizeof buffer, nullptr) == android::TTS_SUCCESS;
+      engine->synthesizeText(text, buffer, sizeof buffer, &g_audio) == android::TTS_SUCCESS;
   engine->shutdown();
   kq_log_set_capture(nullptr, nullptr);
   if (!spoken) return Fail("synthesis failed");
-  if (g_pcm.empty()) return Fail("no audio was delivered");
+  if (g_audio.samples.empty()) return Fail("no audio was delivered");
   if (!WriteLog(logPath)) {
     fprintf(stderr, "cannot write %s\n", logPath.c_str());
     return 1;
   }
-  if (ZNTSaveWave(out.c_str(), g_pcm.data(), static_cast<int>(g_pcm.size() * 2)) != 0) {
+  if (ZNTSaveWave(out.c_str(), g_audio.samples.data(),
+                  static_cast<int>(g_audio.samples.size() * 2)) != 0) {
     fprintf(stderr, "cannot write %s\n", out.c_str());
     return 1;
   }
   int peak = 0;
   size_t clipped = 0;
   double energy = 0;
-  for (short s : g_pcm) {
+  for (short s : g_audio.samples) {
     peak = std::max(peak, abs(int(s)));
     clipped += s == 32767 || s == -32768;
     energy += double(s) * s;
   }
-  const double rms = std::sqrt(energy / double(g_pcm.size()));
+  const double rms = std::sqrt(energy / double(g_audio.samples.size()));
   printf(
       "%s: \"%s\" (%s voice)\n%.3f s, peak %d (%.1f dBFS), rms %.0f (%.1f dBFS), %zu samples at "
       "full scale\n",
@@ -286,8 +277,8 @@ int main(int argc, char** argv) {
       : korean  ? "trained Korean"
       : chinese ? "trained Chinese"
                 : "synthetic",
-      double(g_pcm.size()) / 16000.0, peak, 20 * std::log10(std::max(peak, 1) / 32768.0), rms,
-      20 * std::log10(std::max(rms, 1.0) / 32768.0), clipped);
+      double(g_audio.samples.size()) / 16000.0, peak, 20 * std::log10(std::max(peak, 1) / 32768.0),
+      rms, 20 * std::log10(std::max(rms, 1.0) / 32768.0), clipped);
   printf("engine log: %s (%zu lines)\n", logPath.c_str(), g_log.size());
   return 0;
 }
