@@ -218,8 +218,8 @@ std::string DayDigits(int day) {
 }
 
 bool IsOne(const Number& n) {
-  return !n.whole.empty() && n.fraction.empty() && n.whole.find_first_not_of('0') == n.whole.size() - 1 &&
-         n.whole.back() == '1';
+  return !n.whole.empty() && n.fraction.empty() &&
+         n.whole.find_first_not_of('0') == n.whole.size() - 1 && n.whole.back() == '1';
 }
 
 // Whether the tokens around `token` make a number in it a quantity: a unit after it (nothing
