@@ -338,9 +338,15 @@ cst_val* ReadRange(const std::string& s, bool quantity) {
   return Append(words, ReadNumber(b, true, nullptr, nullptr));
 }
 
-// Groups of digits joined by hyphens that are no range ("555-1234"), digit by digit in one
-// breath.
+// Groups of digits joined by hyphens that are no range, six digits or more in all (telephone
+// numbers, "555-1234", "1-800-555-0199"), digit by digit in one breath. Shorter ones (scores)
+// are the library's.
+constexpr size_t kMinDigitGroupsDigits = 6;
+
 cst_val* ReadDigitGroups(const std::string& s) {
+  size_t digits = 0;
+  for (char c : s) digits += isdigit(static_cast<unsigned char>(c)) ? 1 : 0;
+  if (digits < kMinDigitGroupsDigits) return nullptr;
   cst_val* words = nullptr;
   size_t at = 0;
   while (at <= s.size()) {

@@ -88,6 +88,7 @@ TEST_F(EnglishNumbersTest, WrittenFormsReadAsTheirNumber) {
       {"Dial 0800 now", "dial zero eight zero zero now"},
       {"Call 5551234 now", "call five five five one two three four now"},
       {"Call 555-1234 now", "call five five five one two three four now"},
+      {"Call 1-800-555-0199 now", "call one eight zero zero five five five zero one nine nine now"},
       // Separators, decimals, negatives.
       {"Go 2,375 metres", "go two thousand three hundred seventy five metres"},
       {"It is 1,250,000 now", "it is one million two hundred fifty thousand now"},
