@@ -94,6 +94,15 @@ TEST_F(EnglishNumbersTest, WrittenFormsReadAsTheirNumber) {
       {"It is 1,250,000 now", "it is one million two hundred fifty thousand now"},
       {"Go 3.5 km now", "go three point five kilometers now"},
       {"It is -374 degrees", "it is minus three hundred seventy four degrees"},
+      // The no-break space, thin spaces, en dash and minus sign of typeset numbers.
+      {"Go 750\xC2\xA0m now", "go seven hundred fifty meters now"},
+      {"Go 750\xE2\x80\xAFkm now", "go seven hundred fifty kilometers now"},
+      {"From 10\xE2\x80\x93"
+       "20 km away",
+       "from ten to twenty kilometers away"},
+      {"It is \xE2\x88\x92"
+       "5 degrees",
+       "it is minus five degrees"},
       // Units written after a number or glued to it.
       {"Drive at 50 km/h now", "drive at fifty kilometers per hour now"},
       {"Drive at 80km/h now", "drive at eighty kilometers per hour now"},
