@@ -29,6 +29,7 @@
 #include "linguistic_analysis.h"
 #include "map_fixture.h"
 #include "nav_fixture.h"
+#include "pcm_collector.h"
 #include "pub_error.h"
 #include "speech_check.h"
 #include "sys_param.h"
@@ -76,21 +77,7 @@ std::string WithoutMarks(const std::string& gbk) {
 
 using znt::capture::g_labels;
 
-std::vector<short> g_pcm;
-int g_done = 0;
-
-android::tts_callback_status Collect(void*&, uint32_t, android::tts_audio_format, int,
-                                     int8_t*& buffer, size_t& bytes,
-                                     android::tts_synth_status status) {
-  if (status == android::TTS_SYNTH_DONE) ++g_done;
-  if (buffer != nullptr && bytes >= 2) {
-    const short* s = reinterpret_cast<const short*>(buffer);
-    g_pcm.insert(g_pcm.end(), s, s + bytes / 2);
-  }
-  // A prompt is a sentence or two: a minute of audio means the engine ran away.
-  return g_pcm.size() > 60u * znt::speech::kSampleRate ? android::TTS_CALLBACK_HALT
-                                                       : android::TTS_CALLBACK_CONTINUE;
-}
+znt::pcm::Collected g_audio;
 
 // The phone of a label ("p2^p1-cur+n1=n2/..."), empty for a pause.
 std::string LabelPhone(const std::string& label) {
@@ -164,7 +151,7 @@ class Speaker {
     znt::capture::CaptureLabels(voice.code);
     android::ResetPluginState();
     engine_.reset(getTtsEngine());
-    ok_ = ok_ && engine_->init(Collect, nullptr) == android::TTS_SUCCESS &&
+    ok_ = ok_ && engine_->init(znt::pcm::Collect, nullptr) == android::TTS_SUCCESS &&
           engine_->setLanguage(voice.language, voice.country, "f01") == android::TTS_SUCCESS;
   }
   ~Speaker() {
@@ -174,15 +161,16 @@ class Speaker {
     znt::Stages() = znt::DefaultStages();
   }
   bool ok() const { return ok_; }
-  // Speaks a UTF-8 text; its audio in g_pcm, the labels the module wrote in g_labels.
+  // Speaks a UTF-8 text; its audio in g_audio, the labels the module wrote in g_labels.
   bool Speak(const std::string& utf8) {
-    g_pcm.clear();
+    g_audio = znt::pcm::Collected();
+    // A prompt is a sentence or two: a minute of audio means the engine ran away.
+    g_audio.haltAfter = 60u * znt::speech::kSampleRate;
     g_labels.clear();
-    g_done = 0;
     int8_t buffer[160];
-    return engine_->synthesizeText(utf8.c_str(), buffer, sizeof buffer, nullptr) ==
+    return engine_->synthesizeText(utf8.c_str(), buffer, sizeof buffer, &g_audio) ==
                android::TTS_SUCCESS &&
-           g_done == 1;
+           g_audio.doneCalls == 1;
   }
 
  private:
@@ -259,7 +247,7 @@ std::vector<std::string> SpeakAndJudge(Speaker& speaker, const std::string& text
     ADD_FAILURE() << "not spoken";
     return {};
   }
-  const std::vector<short> pcm = g_pcm;
+  const std::vector<short> pcm = g_audio.samples;
   std::vector<std::string> spoken = Phones(g_labels);
   EXPECT_EQ(znt::speech::SpeechFaults(znt::speech::Measure(pcm)), "");
   const double seconds = SpokenSeconds(pcm);

@@ -12,14 +12,20 @@
 //   (none)               a line of phones through the synthetic voice, phones it does not have
 //                        taking the sound of its last phone.
 // The voice and the settings file are placed under $TTSZNT_ROOT; when it is unset, under a
-// temporary folder in $TMPDIR (or /tmp) that is removed at the end. The audio goes to
+// temporary folder in $TMPDIR (or /tmp) that is removed at the end. One root takes the voices of
+// every language, run after run; a voice file already there is never written over: a run whose
+// voice differs from the one under its name stops before speaking (the synthetic voice and the
+// converted English voice share their names). The audio goes to
 // speech_<voice>.wav in the current folder unless named, the engine's log (every plug-in call logs
 // at error priority) beside it as speech_<voice>.log; the log is also shown when a step fails.
 // Prints where the audio went, its length, peak and RMS. Usage: ttsznt_demo [--english |
 // --english-synthetic | --spanish | --korean | --chinese] ["phones ..." | "sentence"] [out.wav]
+#include <dirent.h>
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +38,9 @@
 #include "converted_voice.h"
 #include "kq/log_capture.h"
 #include "korean_voice.h"
+#include "pcm_collector.h"
 #include "kq/testing.h"
+#include "kq/user_file.h"
 #include "engine_stages.h"
 #include "spanish_voice.h"
 #include "synthetic_voice.h"
@@ -41,18 +49,7 @@
 
 namespace {
 
-std::vector<short> g_pcm;
-
-android::tts_callback_status Collect(void*& userdata, uint32_t rate,
-                                     android::tts_audio_format format, int channels,
-                                     int8_t*& buffer, size_t& bytes,
-                                     android::tts_synth_status status) {
-  if (buffer != nullptr && bytes >= 2) {
-    const short* s = reinterpret_cast<const short*>(buffer);
-    g_pcm.insert(g_pcm.end(), s, s + bytes / 2);
-  }
-  return android::TTS_CALLBACK_CONTINUE;
-}
+znt::pcm::Collected g_audio;
 
 // The engine's log lines, kept for the log file.
 std::vector<std::string> g_log;
@@ -88,6 +85,54 @@ bool WriteSettings(const std::string& root) {
                                 "<int name=\"ZNT CNChinese Variant\" value=\"0\" />\n"
                                 "<int name=\"ZNT ESSpanish Variant\" value=\"0\" />\n"
                                 "</map>\n");
+}
+
+// Places the voice files written into `staging` in `folder` (made when missing): a file that is
+// not there yet is created (never through a link, and whole or not at all); one that is there
+// with the same bytes is left; one with other bytes, or an entry that is not a regular file, is
+// left as it is and fails the placement (`*why` says which), so that no voice the demo did not
+// place is written over.
+bool PlaceVoice(const std::string& staging, const std::string& folder, std::string* why) {
+  for (size_t at = 1; at <= folder.size(); ++at) {
+    if (at == folder.size() || folder[at] == '/') ::mkdir(folder.substr(0, at).c_str(), 0755);
+  }
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(staging.c_str())) {
+    while (const dirent* e = readdir(dir))
+      if (e->d_name[0] != '.') names.emplace_back(e->d_name);
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  if (names.empty()) {
+    *why = "no voice files were written";
+    return false;
+  }
+  constexpr size_t kMaxVoiceFile = size_t(1) << 30;
+  for (const std::string& name : names) {
+    std::vector<unsigned char> bytes, there;
+    const std::string target = folder + (folder.back() == '/' ? "" : "/") + name;
+    if (kq::userfile::ReadAll((staging + "/" + name).c_str(), kMaxVoiceFile, &bytes) !=
+        kq::userfile::Status::kOk) {
+      *why = "cannot read the written " + name;
+      return false;
+    }
+    const kq::userfile::Status status =
+        kq::userfile::ReadAll(target.c_str(), kMaxVoiceFile, &there);
+    if (status == kq::userfile::Status::kOk) {
+      if (there == bytes) continue;
+      *why = target + " holds another voice (left as it is)";
+      return false;
+    }
+    if (status != kq::userfile::Status::kMissing) {
+      *why = target + ": " + kq::userfile::StatusText(status) + " (left as it is)";
+      return false;
+    }
+    if (!kq::userfile::CreateNew(target.c_str(), bytes.data(), bytes.size())) {
+      *why = "cannot create " + target + ": " + strerror(errno);
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -135,26 +180,31 @@ int main(int argc, char** argv) {
                                                                      : out) +
       ".log";
   const std::string folder = znt::synthetic::CardFolder(root);
-  if (converted) {
-    if (!znt::english::CopyConvertedVoice(folder)) {
-      fprintf(stderr, "cannot place the converted English voice (%s) under %s\n",
-              znt::english::ConvertedVoiceDir().c_str(), root.c_str());
-      return 1;
-    }
-  } else if (korean && !korean::voice::CopyBuiltVoice(folder)) {
-    fprintf(stderr, "cannot place the Korean voice (%s) under %s\n",
-            korean::voice::BuiltVoiceDir().c_str(), root.c_str());
+  // The voice is written to a folder of its own first and then placed beside whatever the root
+  // holds: a file already there is kept, and one that holds another voice stops the demo.
+  const char* voiceName = converted ? "converted English"
+                          : korean  ? "Korean"
+                          : spanish ? "Spanish"
+                          : chinese ? "Chinese"
+                                    : "synthetic";
+  const std::string voiceDir = converted ? znt::english::ConvertedVoiceDir()
+                               : korean  ? korean::voice::BuiltVoiceDir()
+                               : spanish ? znt::spanish_voice::ConvertedVoiceDir()
+                               : chinese ? zh::voice::BuiltVoiceDir()
+                                         : std::string("(written here)");
+  kq::testing::TempDir staging;
+  const bool written = converted ? znt::english::CopyConvertedVoice(staging.path())
+                       : korean  ? korean::voice::CopyBuiltVoice(staging.path())
+                       : spanish ? znt::spanish_voice::CopyConvertedVoice(staging.path())
+                       : chinese ? zh::voice::CopyBuiltVoice(staging.path())
+                                 : znt::synthetic::WriteVoice(staging.path());
+  if (!written) {
+    fprintf(stderr, "cannot write the %s voice (%s)\n", voiceName, voiceDir.c_str());
     return 1;
-  } else if (spanish && !znt::spanish_voice::CopyConvertedVoice(folder)) {
-    fprintf(stderr, "cannot place the Spanish voice (%s) under %s\n",
-            znt::spanish_voice::ConvertedVoiceDir().c_str(), root.c_str());
-    return 1;
-  } else if (chinese && !zh::voice::CopyBuiltVoice(folder)) {
-    fprintf(stderr, "cannot place the Chinese voice (%s) under %s\n",
-            zh::voice::BuiltVoiceDir().c_str(), root.c_str());
-    return 1;
-  } else if (!znt::synthetic::WriteVoice(folder)) {
-    fprintf(stderr, "cannot write the voice under %s\n", root.c_str());
+  }
+  if (std::string why; !PlaceVoice(staging.path(), folder, &why)) {
+    fprintf(stderr, "cannot place the %s voice under %s: %s\n", voiceName, root.c_str(),
+            why.c_str());
     return 1;
   }
   if (!WriteSettings(root)) {
@@ -176,7 +226,7 @@ int main(int argc, char** argv) {
                             : ZNT_LANG_US_ENGLISH,
                   0, ZNT_FOLDER_CARD);
   std::unique_ptr<android::TtsEngine> engine(getTtsEngine());
-  if (engine == nullptr || engine->init(Collect, nullptr) != android::TTS_SUCCESS ||
+  if (engine == nullptr || engine->init(znt::pcm::Collect, nullptr) != android::TTS_SUCCESS ||
       engine->setLanguage(spanish   ? "spa"
                           : korean  ? "kor"
                           : chinese ? "zho"
@@ -195,28 +245,29 @@ int main(int argc, char** argv) {
   }
   static int8_t buffer[160];
   const bool spoken =
-      engine->synthesizeText(text, buffer, sizeof buffer, nullptr) == android::TTS_SUCCESS;
+      engine->synthesizeText(text, buffer, sizeof buffer, &g_audio) == android::TTS_SUCCESS;
   engine->shutdown();
   kq_log_set_capture(nullptr, nullptr);
   if (!spoken) return Fail("synthesis failed");
-  if (g_pcm.empty()) return Fail("no audio was delivered");
+  if (g_audio.samples.empty()) return Fail("no audio was delivered");
   if (!WriteLog(logPath)) {
     fprintf(stderr, "cannot write %s\n", logPath.c_str());
     return 1;
   }
-  if (ZNTSaveWave(out.c_str(), g_pcm.data(), static_cast<int>(g_pcm.size() * 2)) != 0) {
+  if (ZNTSaveWave(out.c_str(), g_audio.samples.data(),
+                  static_cast<int>(g_audio.samples.size() * 2)) != 0) {
     fprintf(stderr, "cannot write %s\n", out.c_str());
     return 1;
   }
   int peak = 0;
   size_t clipped = 0;
   double energy = 0;
-  for (short s : g_pcm) {
+  for (short s : g_audio.samples) {
     peak = std::max(peak, abs(int(s)));
     clipped += s == 32767 || s == -32768;
     energy += double(s) * s;
   }
-  const double rms = std::sqrt(energy / double(g_pcm.size()));
+  const double rms = std::sqrt(energy / double(g_audio.samples.size()));
   printf(
       "%s: \"%s\" (%s voice)\n%.3f s, peak %d (%.1f dBFS), rms %.0f (%.1f dBFS), %zu samples at "
       "full scale\n",
@@ -226,8 +277,8 @@ int main(int argc, char** argv) {
       : korean  ? "trained Korean"
       : chinese ? "trained Chinese"
                 : "synthetic",
-      double(g_pcm.size()) / 16000.0, peak, 20 * std::log10(std::max(peak, 1) / 32768.0), rms,
-      20 * std::log10(std::max(rms, 1.0) / 32768.0), clipped);
+      double(g_audio.samples.size()) / 16000.0, peak, 20 * std::log10(std::max(peak, 1) / 32768.0),
+      rms, 20 * std::log10(std::max(rms, 1.0) / 32768.0), clipped);
   printf("engine log: %s (%zu lines)\n", logPath.c_str(), g_log.size());
   return 0;
 }

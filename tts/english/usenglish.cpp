@@ -14,6 +14,7 @@
 #include "reading_marks.h"
 #include "us_ffeatures.h"
 #include "us_label_tables.h"
+#include "us_numbers.h"
 #include "znt_runtime.h"
 
 extern "C" {
@@ -80,6 +81,8 @@ int MakeVoice(void* ctx) {
   if (lex == nullptr) return USENGLISH_ERR_VOICE;
   feat_set(v->features, "lexicon", lexicon_val(lex));
   feat_set(v->features, "postlex_func", uttfunc_val(QjxPostlex));
+  // Numbers written in digits are read by the module; every other token by the library.
+  feat_set(v->features, "tokentowords_func", itemfunc_val(qjx_us_tokentowords));
   return 0;
 }
 
@@ -201,6 +204,21 @@ int Guarded(int (*fn)(void*), void* ctx, int onError) {
   return znt::FliteGuarded(fn, ctx, onError);
 }
 
+namespace {
+
+// The ASCII byte that stands for the UTF-8 character at `p` (of `n` bytes) when it is a space or a
+// dash of the kinds written in numbers, else 0.
+char NumberPunctuation(const unsigned char* p, int n) {
+  if (n == 2 && p[0] == 0xC2 && p[1] == 0xA0) return ' ';  // no-break space
+  if (n != 3 || p[0] != 0xE2) return 0;
+  if (p[1] == 0x80 && (p[2] == 0x89 || p[2] == 0xAF)) return ' ';  // thin, narrow no-break space
+  if (p[1] == 0x80 && p[2] == 0x93) return '-';                    // en dash
+  if (p[1] == 0x88 && p[2] == 0x92) return '-';                    // minus sign
+  return 0;
+}
+
+}  // namespace
+
 int FoldToAscii(char* text, int length) {
   unsigned char* in = reinterpret_cast<unsigned char*>(text);
   unsigned char* out = in;
@@ -216,6 +234,13 @@ int FoldToAscii(char* text, int length) {
     // A sequence cut by the end of the text is dropped.
     int available = 1;
     while (available < width && i + available < length && in[i + available] != '\0') ++available;
+    // The spaces and dashes written in numbers ("750 m" with a no-break space, "10–20", "−5")
+    // keep their place instead of gluing two numbers or a number and its unit together.
+    if (const char ascii = NumberPunctuation(in + i, available)) {
+      *out++ = static_cast<unsigned char>(ascii);
+      i += available;
+      continue;
+    }
     if (width == 2 && available == 2) {
       const unsigned char b = in[i + 1];
       char letter = 0;

@@ -6,24 +6,11 @@
 #include <memory>
 
 #include "label_capture.h"
+#include "pcm_collector.h"
 #include "tts/tts_engine.h"
 #include "znt_engine.h"
 
 namespace znt::speak {
-namespace {
-
-std::vector<short> g_pcm;
-
-android::tts_callback_status Collect(void*&, uint32_t, android::tts_audio_format, int,
-                                     int8_t*& buffer, size_t& bytes, android::tts_synth_status) {
-  if (buffer != nullptr && bytes >= 2) {
-    const short* s = reinterpret_cast<const short*>(buffer);
-    g_pcm.insert(g_pcm.end(), s, s + bytes / 2);
-  }
-  return android::TTS_CALLBACK_CONTINUE;
-}
-
-}  // namespace
 
 std::vector<std::string> ReadSentences(const char* path) {
   std::ifstream in(path);
@@ -41,7 +28,7 @@ int SpeakLines(const std::vector<std::string>& lines, uint32_t language, const c
   znt::capture::CaptureLabels(language);
   if (cardFolder) ZNTSet_Language(language, 0, ZNT_FOLDER_CARD);
   std::unique_ptr<android::TtsEngine> engine(getTtsEngine());
-  if (engine == nullptr || engine->init(Collect, nullptr) != android::TTS_SUCCESS ||
+  if (engine == nullptr || engine->init(pcm::Collect, nullptr) != android::TTS_SUCCESS ||
       engine->setLanguage(iso3, country, "f01") != android::TTS_SUCCESS) {
     fprintf(stderr, "the engine did not start with the voice placed\n");
     return 1;
@@ -49,20 +36,20 @@ int SpeakLines(const std::vector<std::string>& lines, uint32_t language, const c
   static int8_t buffer[160];
   int status = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
-    g_pcm.clear();
+    pcm::Collected audio;
     g_labels.clear();
     char name[64];
     snprintf(name, sizeof name, nameFormat, i + 1);
     const std::string base = outdir + "/" + name;
-    if (engine->synthesizeText(lines[i].c_str(), buffer, sizeof buffer, nullptr) !=
+    if (engine->synthesizeText(lines[i].c_str(), buffer, sizeof buffer, &audio) !=
             android::TTS_SUCCESS ||
-        g_pcm.empty()) {
+        audio.samples.empty()) {
       fprintf(stderr, "sentence %zu: no speech\n", i + 1);
       status = 1;
       continue;
     }
-    if (ZNTSaveWave((base + ".wav").c_str(), g_pcm.data(), static_cast<int>(g_pcm.size() * 2)) !=
-        0) {
+    if (ZNTSaveWave((base + ".wav").c_str(), audio.samples.data(),
+                    static_cast<int>(audio.samples.size() * 2)) != 0) {
       fprintf(stderr, "cannot write %s.wav\n", name);
       status = 1;
     }

@@ -7,11 +7,13 @@
 #include <string.h>
 
 #include <algorithm>
+#include <string>
 
 #include "arbiter.h"
 #include "engine_context.h"
 #include "engine_stages.h"
 #include "synthesis_back_end.h"
+#include "text_check.h"
 #include "voice_root.h"
 
 namespace znt {
@@ -22,6 +24,8 @@ const char kEmptyText[] = "";
 
 EngineContext g_context;
 int g_pendingError = 0;  // the code carried through the error state
+// The request without its bytes that are not text, when it had some (the cursor then walks it).
+std::string g_keptText;
 
 bool ModuleBound() {
   const LinguisticAnalysisAPIs& a = g_context.apis;
@@ -172,6 +176,7 @@ void ZNTFinalize(void) {
   Stages().modelUnload();
   if (g_context.apis.Finalize != nullptr) g_context.apis.Finalize();
   g_context.pszCursor = nullptr;
+  std::string().swap(g_keptText);
   memset(&g_context.apis, 0, sizeof(g_context.apis));
   g_context.eState = ZNT_STATE_FINALIZED;
 }
@@ -188,6 +193,21 @@ int ZNTInputText(const char* text) {
   if (g_context.eState != ZNT_STATE_IDLE) return ZNT_ERR_FINALIZED;
   if (!Stages().modelLoaded()) return ZNT_ERR_NOT_READY;
   if (text == nullptr || text[0] == '\0') return ZNT_ERR_EMPTY_TEXT;
+  std::string().swap(g_keptText);
+  // One check for every language: bytes that are not text are left out before any module sees
+  // them, with one line in the log for the request.
+  if (HasNonText(text)) {
+    const size_t dropped = DropNonText(text, &g_keptText);
+    __android_log_print(ANDROID_LOG_ERROR, kLogTag,
+                        "ZNTInputText: %zu bytes that are not text left out of %zu", dropped,
+                        strlen(text));
+    // Nothing but such bytes (and white space): nothing to speak, as for an empty text.
+    if (g_keptText.find_first_not_of(" \t\n\v\f\r") == std::string::npos) {
+      std::string().swap(g_keptText);
+      return ZNT_ERR_EMPTY_TEXT;
+    }
+    text = g_keptText.c_str();
+  }
   g_context.eState = ZNT_STATE_SENTENCE_PENDING;
   g_context.pszCursor = text;
   return 0;

@@ -1,6 +1,7 @@
 // Writes the seed sentences of the English text fuzz target (UTF-8) into the folder given: plain
 // sentences and questions, numbers, money, dates, times, ordinals, abbreviations and letters,
-// accented letters, reading marks, control bytes, and sentences long enough to be cut.
+// accented letters, reading marks, control bytes, sentences long enough to be cut, and numbers
+// with units, ranges, dates, clock times and telephone numbers.
 #include <string>
 #include <vector>
 
@@ -23,5 +24,8 @@ int main(int argc, char** argv) {
        "ngstr\xC3\xB6m \xC3\x9F \xE2\x82\xAC",
        "In [n1]500[n0] metres turn [=t3]left *now*.", "\x01\x02 hello \x7F world\x1B\n",
        "12:00 1/2 3-4 #5 @6 7% 8th 9x 0.5 -3 +4 10^3 (a) [b] {c} \"d\" 'e'", clauses,
-       "abc " + unspaced + " def"});
+       "abc " + unspaced + " def",
+       "In 374-392 m drive at 50km/h, then 2,375.5 km; -12% by 12/25/2026 or 2026-12-25.",
+       "On December 25, 2026 at 7pm or 10:30 a.m. call 555-1234, 0800 or 5551234 for about "
+       "12000 people, the 374th, 750m and 1 mi."});
 }

@@ -42,7 +42,7 @@ const Recorded kRecorded[] = {
      "of the municipality yesterday afternoon.",
      163, "1266343acc0bf1cb"},
     {"Caf\xc3\xa9 na\xc3\xafve r\xc3\xa9sum\xc3\xa9 at 100% \xe2\x80\x94 really?", 37,
-     "26fde819b1a82456"},
+     "f4970a5b3192c975"},
     {"When the rain stopped the children ran outside to play in the puddles and the dogs barked "
      "at the birds while their parents sat on the porch drinking tea and talking about the long "
      "winter that had finally come to an end after so many grey and cold months in the valley "

@@ -22,22 +22,12 @@
 #include "korean_voice.h"
 #include "kq/testing.h"
 #include "spanish_voice.h"
+#include "pcm_collector.h"
 #include "speech_check.h"
 #include "tts/tts_engine.h"
 #include "znt_engine.h"
 
 namespace {
-
-std::vector<short> g_pcm;
-
-android::tts_callback_status Collect(void*&, uint32_t, android::tts_audio_format, int,
-                                     int8_t*& buffer, size_t& bytes, android::tts_synth_status) {
-  if (buffer != nullptr && bytes >= 2) {
-    const short* s = reinterpret_cast<const short*>(buffer);
-    g_pcm.insert(g_pcm.end(), s, s + bytes / 2);
-  }
-  return android::TTS_CALLBACK_CONTINUE;
-}
 
 struct Voice {
   const char* name;
@@ -97,7 +87,7 @@ std::vector<short> Speak(const Voice& v, const char* pitch, const char* rate = "
       "<int name=\"ZNT ESSpanish Variant\" value=\"0\" />\n</map>\n"));
   ZNTSet_Language(v.language, 0, ZNT_FOLDER_CARD);
   std::unique_ptr<android::TtsEngine> engine(getTtsEngine());
-  if (engine == nullptr || engine->init(Collect, nullptr) != android::TTS_SUCCESS) {
+  if (engine == nullptr || engine->init(znt::pcm::Collect, nullptr) != android::TTS_SUCCESS) {
     ADD_FAILURE() << "the engine did not start";
     return none;
   }
@@ -105,10 +95,10 @@ std::vector<short> Speak(const Voice& v, const char* pitch, const char* rate = "
   EXPECT_EQ(engine->setProperty("pitch", pitch, strlen(pitch)), android::TTS_SUCCESS);
   EXPECT_EQ(engine->setProperty("rate", rate, strlen(rate)), android::TTS_SUCCESS);
   static int8_t buffer[160];
-  g_pcm.clear();
-  EXPECT_EQ(engine->synthesizeText(v.text, buffer, sizeof buffer, nullptr), android::TTS_SUCCESS);
+  znt::pcm::Collected audio;
+  EXPECT_EQ(engine->synthesizeText(v.text, buffer, sizeof buffer, &audio), android::TTS_SUCCESS);
   engine->shutdown();
-  return g_pcm;
+  return audio.samples;
 }
 
 TEST_P(BuiltVoiceTest, SpeaksLikeSpeech) {

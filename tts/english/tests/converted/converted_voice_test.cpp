@@ -15,21 +15,11 @@
 #include "converted_voice.h"
 #include "kq/testing.h"
 #include "model_set.h"
+#include "pcm_collector.h"
 #include "speech_check.h"
 #include "tts/tts_engine.h"
 
 namespace {
-
-std::vector<short> g_pcm;
-
-android::tts_callback_status Collect(void*&, uint32_t, android::tts_audio_format, int,
-                                     int8_t*& buffer, size_t& bytes, android::tts_synth_status) {
-  if (buffer != nullptr && bytes >= 2) {
-    const short* s = reinterpret_cast<const short*>(buffer);
-    g_pcm.insert(g_pcm.end(), s, s + bytes / 2);
-  }
-  return android::TTS_CALLBACK_CONTINUE;
-}
 
 class ConvertedVoice : public ::testing::Test {
  protected:
@@ -40,7 +30,7 @@ class ConvertedVoice : public ::testing::Test {
         << "converted voice missing under " << znt::english::ConvertedVoiceDir();
     engine_.reset(getTtsEngine());
     ASSERT_NE(engine_, nullptr);
-    ASSERT_EQ(engine_->init(Collect, nullptr), android::TTS_SUCCESS);
+    ASSERT_EQ(engine_->init(znt::pcm::Collect, nullptr), android::TTS_SUCCESS);
     ASSERT_EQ(engine_->setLanguage("eng", "USA", "f01"), android::TTS_SUCCESS);
   }
   static void TearDownTestSuite() {
@@ -48,10 +38,10 @@ class ConvertedVoice : public ::testing::Test {
     engine_.reset();
   }
   static std::vector<short> Speak(const char* text) {
-    g_pcm.clear();
+    znt::pcm::Collected audio;
     static int8_t buffer[160];
-    EXPECT_EQ(engine_->synthesizeText(text, buffer, sizeof buffer, nullptr), android::TTS_SUCCESS);
-    return g_pcm;
+    EXPECT_EQ(engine_->synthesizeText(text, buffer, sizeof buffer, &audio), android::TTS_SUCCESS);
+    return audio.samples;
   }
   static std::unique_ptr<android::TtsEngine> engine_;
 };
