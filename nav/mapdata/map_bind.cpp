@@ -707,6 +707,7 @@ int MAP_GetBindRoad(ROADINFO** out, int32_t lon, int32_t lat, int32_t flag) {
     lon = g_MainMap.lCenterLon;
     lat = g_MainMap.lCenterLat;
   }
+  if (!kqnav::map::QueryOnGlobe(lon, lat)) return 0;
   return Mapbind_GetBindRoad(out, lon, lat, flag);
 }
 
@@ -716,9 +717,11 @@ int MAP_GetBindRoadEx(ROADINFO** out, int32_t lon, int32_t lat, int32_t flag) {
     lon = g_MainMap.lCenterLon;
     lat = g_MainMap.lCenterLat;
   }
+  if (!kqnav::map::QueryOnGlobe(lon, lat)) return 0;
   return Mapbind_GetBindRoadEx(out, lon, lat, flag);
 }
 
 int MAP_GetNearestRoad(int32_t radius, ROADINFO** out, int32_t lon, int32_t lat, int32_t count) {
+  if (!kqnav::map::QueryOnGlobe(lon, lat)) return 0;
   return Mapbind_GetNearestRoad(radius, out, lon, lat, count);
 }
