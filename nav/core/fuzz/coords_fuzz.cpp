@@ -23,6 +23,21 @@ jint Java_com_quillfen_jvq_Kartova_JVQ_1GetAdmincode(JNIEnv*, jclass, jint, jint
 void Java_com_quillfen_jvq_Kartova_JVQ_1MoveMap(JNIEnv*, jclass, jint, jint, jint);
 jint Java_com_quillfen_jvq_Kartova_JVQ_1SetParam(JNIEnv*, jclass, jint, jint);
 void Java_com_quillfen_jvq_Kartova_JVQ_1Set3DMapInfo(JNIEnv*, jclass, jint, jint);
+jint Java_com_quillfen_jvq_Kartova_Theme_1SetPaletteDay(JNIEnv*, jclass, jint);
+jint Java_com_quillfen_jvq_Kartova_Theme_1SetPaletteNight(JNIEnv*, jclass, jint);
+jint Java_com_quillfen_jvq_Kartova_Theme_1GetPaletteNum(JNIEnv*, jclass, jint);
+jint Java_com_quillfen_jvq_Kartova_JVQ_1GetParam(JNIEnv*, jclass, jint);
+jint Java_com_quillfen_jvq_Kartova_JVQ_1TmcSelectCityDir(JNIEnv*, jclass, jint);
+jint Java_com_quillfen_jvq_Kartova_JVQ_1TmcSelectCityDirEx(JNIEnv*, jclass, jint);
+jint Java_com_quillfen_jvq_Kartova_JVQ_1CheckAvoidRoad(JNIEnv*, jclass, jint);
+jint Java_com_quillfen_jvq_Kartova_JVQ_1SetPluseType(JNIEnv*, jclass, jint);
+void Java_com_quillfen_jvq_Kartova_JVQ_1SetMapMatchState(JNIEnv*, jclass, jint);
+jint Java_com_quillfen_jvq_Kartova_JVQ_1SetCurAdmin(JNIEnv*, jclass, jint);
+jint Java_com_quillfen_jvq_Kartova_JVQ_1GetAreaDataFlag(JNIEnv*, jclass, jint);
+jint Java_com_quillfen_jvq_Kartova_JVQ_1SaveFavorite(JNIEnv*, jclass, jint);
+jint Java_com_quillfen_jvq_Kartova_JVQ_1DelFavorite(JNIEnv*, jclass, jint, jint);
+jint Java_com_quillfen_jvq_Kartova_wgtochina_1lb(JNIEnv*, jclass, jint, jint, jint, jint, jint,
+                                                 jint, jintArray, jintArray);
 }
 
 namespace {
@@ -37,11 +52,55 @@ void Check() {
   if (!kqnav::OnGlobe(g_CarInfo.lLon, g_CarInfo.lLat)) abort();
 }
 
+void IndexNative(uint32_t which, jint b, jint c) {
+  switch (which % co::kIndexNatives) {
+    case 0:
+      Java_com_quillfen_jvq_Kartova_Theme_1SetPaletteDay(nullptr, nullptr, b);
+      break;
+    case 1:
+      Java_com_quillfen_jvq_Kartova_Theme_1SetPaletteNight(nullptr, nullptr, b);
+      break;
+    case 2:
+      Java_com_quillfen_jvq_Kartova_Theme_1GetPaletteNum(nullptr, nullptr, b);
+      break;
+    case 3:
+      Java_com_quillfen_jvq_Kartova_JVQ_1GetParam(nullptr, nullptr, b);
+      break;
+    case 4:
+      Java_com_quillfen_jvq_Kartova_JVQ_1TmcSelectCityDir(nullptr, nullptr, b);
+      break;
+    case 5:
+      Java_com_quillfen_jvq_Kartova_JVQ_1TmcSelectCityDirEx(nullptr, nullptr, b);
+      break;
+    case 6:
+      Java_com_quillfen_jvq_Kartova_JVQ_1CheckAvoidRoad(nullptr, nullptr, b);
+      break;
+    case 7:
+      Java_com_quillfen_jvq_Kartova_JVQ_1SetPluseType(nullptr, nullptr, b);
+      break;
+    case 8:
+      Java_com_quillfen_jvq_Kartova_JVQ_1SetMapMatchState(nullptr, nullptr, b);
+      break;
+    case 9:
+      Java_com_quillfen_jvq_Kartova_JVQ_1SetCurAdmin(nullptr, nullptr, b);
+      break;
+    case 10:
+      Java_com_quillfen_jvq_Kartova_JVQ_1GetAreaDataFlag(nullptr, nullptr, b);
+      break;
+    case 11:
+      Java_com_quillfen_jvq_Kartova_JVQ_1SaveFavorite(nullptr, nullptr, b);
+      break;
+    default:
+      Java_com_quillfen_jvq_Kartova_JVQ_1DelFavorite(nullptr, nullptr, b, c);
+      break;
+  }
+}
+
 void Run(const co::Record& r) {
   switch (r.op) {
     case co::kDistance: {
-      const jint d = Java_com_quillfen_jvq_Kartova_JVQ_1CalcDistance(nullptr, nullptr, r.a, r.b,
-                                                                     r.c, r.d);
+      const jint d =
+          Java_com_quillfen_jvq_Kartova_JVQ_1CalcDistance(nullptr, nullptr, r.a, r.b, r.c, r.d);
       const bool on = kqnav::OnGlobe(r.a, r.b) && kqnav::OnGlobe(r.c, r.d);
       if (d < 0 || (on && d == kNoDistance) || (!on && d != kNoDistance)) abort();
       int32_t lon = 0, lat = 0;
@@ -111,6 +170,14 @@ void Run(const co::Record& r) {
       if ((r.d & 3) != 3 && !kqnav::OnGlobe(lon, lat)) abort();
       break;
     }
+    case co::kDatum:
+      // No out arrays: the native writes none and touches nothing of the VM.
+      Java_com_quillfen_jvq_Kartova_wgtochina_1lb(nullptr, nullptr, r.d & 1, r.a, r.b, r.c, 0, r.d,
+                                                  nullptr, nullptr);
+      break;
+    case co::kIndexNative:
+      IndexNative(static_cast<uint32_t>(r.a), r.b, r.c);
+      break;
     default:
       break;
   }

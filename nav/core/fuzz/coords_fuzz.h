@@ -8,24 +8,32 @@
 namespace navfuzz::coords {
 
 inline constexpr size_t kRecordBytes = 17;
-inline constexpr size_t kMaxRecords = 128;
+inline constexpr size_t kMaxRecords = 160;
 
 enum Op : uint8_t {
-  kDistance,      // native JVQ_CalcDistance(a, b, c, d), and PUB_LinePoint along it
-  kAdmincode,     // native JVQ_GetAdmincode(a, b)
-  kMoveMap,       // native JVQ_MoveMap(a & 3, b, c)
-  kSetParam,      // native JVQ_SetParam(a, b)
-  kViewAngle,     // native JVQ_Set3DMapInfo(a, b)
-  kWritePos,      // LOC_IF_WriteCurrPos(a, b, c), then a sample to extrapolate from it
-  kBindRoad,      // JVQ_GetBindRoad(a, b, c & 1)
-  kAvoidRoad,     // JVQ_GetAvoidRoadInfo(a, b)
-  kAvoidBlock,    // JVQ_GetAvoidBlockInfo with the rectangle a, b, c, d
-  kNearBy,        // JVQ_GetNearByInfo(a, b, c % 3)
-  kMapData,       // JVQ_IF_GetMapData(a, b)
-  kConvert,       // JVQ_ConvertCoord(d & 1, a, b, c, d)
-  kXYToWor,       // PUB_XYToWor(a, b, c as two int16, level d & 3)
+  kDistance,     // native JVQ_CalcDistance(a, b, c, d), and PUB_LinePoint along it
+  kAdmincode,    // native JVQ_GetAdmincode(a, b)
+  kMoveMap,      // native JVQ_MoveMap(a & 3, b, c)
+  kSetParam,     // native JVQ_SetParam(a, b)
+  kViewAngle,    // native JVQ_Set3DMapInfo(a, b)
+  kWritePos,     // LOC_IF_WriteCurrPos(a, b, c), then a sample to extrapolate from it
+  kBindRoad,     // JVQ_GetBindRoad(a, b, c & 1)
+  kAvoidRoad,    // JVQ_GetAvoidRoadInfo(a, b)
+  kAvoidBlock,   // JVQ_GetAvoidBlockInfo with the rectangle a, b, c, d
+  kNearBy,       // JVQ_GetNearByInfo(a, b, c % 3)
+  kMapData,      // JVQ_IF_GetMapData(a, b)
+  kConvert,      // JVQ_ConvertCoord(d & 1, a, b, c, d)
+  kXYToWor,      // PUB_XYToWor(a, b, c as two int16, level d & 3)
+  kIndexNative,  // native a % kIndexNatives (jni of indexes, counts and codes) with b, c
+  kDatum,        // native wgtochina_lb(d & 1, a, b, c, 0, d)
   kOps
 };
+
+// The natives of kIndexNative, in order: Theme_SetPaletteDay(b), Theme_SetPaletteNight(b),
+// Theme_GetPaletteNum(b), JVQ_GetParam(b), JVQ_TmcSelectCityDir(b), JVQ_TmcSelectCityDirEx(b),
+// JVQ_CheckAvoidRoad(b), JVQ_SetPluseType(b), JVQ_SetMapMatchState(b), JVQ_SetCurAdmin(b),
+// JVQ_GetAreaDataFlag(b), JVQ_SaveFavorite(b), JVQ_DelFavorite(b, c).
+inline constexpr uint32_t kIndexNatives = 13;
 
 struct Record {
   uint8_t op;

@@ -3,6 +3,7 @@
 // on-map     every operation at the sample map's road and view spots, as the application calls
 // edges      the poles, the antimeridian and one unit beyond each
 // limits     the ends of the int range in every argument, rectangles corner-reversed
+// indexes    the natives of indexes, counts and codes at the ends of their ranges and past them
 #include <climits>
 #include <cstdio>
 #include <string>
@@ -50,6 +51,8 @@ Records AtPoint(int32_t lon, int32_t lat, int32_t other) {
       {co::kMoveMap, 0, w / 3, h / 3, 0},
       {co::kMoveMap, 2, 0, 0, 0},
       {co::kMoveMap, 3, 0, 0, 0},
+      {co::kDatum, lon / 1000000 * 3686400, lat / 1000000 * 3686400, 10, 1000},
+      {co::kDatum, lon / 1000000 * 3686400, lat / 1000000 * 3686400, 10, 1003},
   };
 }
 
@@ -70,18 +73,39 @@ Records Edges() {
 Records Limits() {
   const int32_t M = INT32_MAX, m = INT32_MIN;
   return {
-      {co::kDistance, M, M, m, m},       {co::kDistance, -170000000, 40000000, 116300000, 40000000},
-      {co::kAdmincode, M, m, 0, 0},      {co::kWritePos, M, M, M, 0},
-      {co::kWritePos, m, m, m, 0},       {co::kBindRoad, M, M, 0, 0},
-      {co::kAvoidRoad, m, m, 0, 0},      {co::kAvoidBlock, m, m, M, M},
-      {co::kAvoidBlock, M, M, m, m},     {co::kNearBy, M, m, m, 0},
-      {co::kMapData, M, M, 0, 0},        {co::kConvert, M, m, M, m},
-      {co::kConvert, m, M, m, M},        {co::kXYToWor, M, m, -1, 2},
-      {co::kXYToWor, m, M, -2147450880, 1}, {co::kSetParam, M, m, 0, 0},
-      {co::kSetParam, 8, M, 0, 0},       {co::kViewAngle, M, M, 0, 0},
-      {co::kViewAngle, m, m, 0, 0},      {co::kMoveMap, 0, M, m, 0},
+      {co::kDistance, M, M, m, m},
+      {co::kDistance, -170000000, 40000000, 116300000, 40000000},
+      {co::kAdmincode, M, m, 0, 0},
+      {co::kWritePos, M, M, M, 0},
+      {co::kWritePos, m, m, m, 0},
+      {co::kBindRoad, M, M, 0, 0},
+      {co::kAvoidRoad, m, m, 0, 0},
+      {co::kAvoidBlock, m, m, M, M},
+      {co::kAvoidBlock, M, M, m, m},
+      {co::kNearBy, M, m, m, 0},
+      {co::kMapData, M, M, 0, 0},
+      {co::kConvert, M, m, M, m},
+      {co::kConvert, m, M, m, M},
+      {co::kXYToWor, M, m, -1, 2},
+      {co::kXYToWor, m, M, -2147450880, 1},
+      {co::kSetParam, M, m, 0, 0},
+      {co::kSetParam, 8, M, 0, 0},
+      {co::kViewAngle, M, M, 0, 0},
+      {co::kViewAngle, m, m, 0, 0},
+      {co::kMoveMap, 0, M, m, 0},
       {co::kMoveMap, 1, M, M, 0},
+      {co::kDatum, M, M, M, M},
+      {co::kDatum, m, m, m, m},
   };
+}
+
+// Every index native with the indexes at their ends and one past them.
+Records Indexes() {
+  Records r;
+  const int32_t values[] = {INT32_MIN, -2, -1, 0, 1, 7, 8, 49, 50, 399, 400, INT32_MAX};
+  for (uint32_t n = 0; n < co::kIndexNatives; ++n)
+    for (int32_t v : values) r.push_back({co::kIndexNative, static_cast<int32_t>(n), v, v, 0});
+  return r;
 }
 
 }  // namespace
@@ -97,6 +121,6 @@ int main(int argc, char** argv) {
   const Records view = AtPoint(s.viewLon, s.viewLat, s.roadLon);
   onMap.insert(onMap.end(), view.begin(), view.end());
   const bool ok = Put(dir + "/on-map", onMap) && Put(dir + "/edges", Edges()) &&
-                  Put(dir + "/limits", Limits());
+                  Put(dir + "/limits", Limits()) && Put(dir + "/indexes", Indexes());
   return ok ? 0 : 1;
 }
