@@ -12,7 +12,9 @@
 #include "coords_fuzz.h"
 #include "engine_fuzz.h"
 #include "geometry.h"
+#include "jvq_3d_api.h"
 #include "jvq_api.h"
+#include "jvq_poi_api.h"
 #include "loc_api.h"
 #include "map_bind.h"
 
@@ -175,6 +177,22 @@ void Run(const co::Record& r) {
       Java_com_quillfen_jvq_Kartova_wgtochina_1lb(nullptr, nullptr, r.d & 1, r.a, r.b, r.c, 0, r.d,
                                                   nullptr, nullptr);
       break;
+    case co::kNearPoi: {
+      POI poi{};
+      JVQ_GetNearPOI(r.a, r.b, &poi);
+      break;
+    }
+    case co::kTransf3d: {
+      int32_t x = 0, y = 0, z = 0;
+      JVQ_TransfTo3dWor(r.a, r.b, &x, &y, &z);
+      break;
+    }
+    case co::kMapObj: {
+      MAPOBJ view{};
+      PUB_GetMapObj(r.a, r.b, r.c, r.d, ~r.c, ~r.d, g_MainMap.lUnitX, g_MainMap.lUnitY,
+                    static_cast<uint8_t>(r.c & 3), static_cast<uint8_t>(r.d), r.a, &view);
+      break;
+    }
     case co::kIndexNative:
       IndexNative(static_cast<uint32_t>(r.a), r.b, r.c);
       break;

@@ -26,6 +26,9 @@ enum Op : uint8_t {
   kXYToWor,      // PUB_XYToWor(a, b, c as two int16, level d & 3)
   kIndexNative,  // native a % kIndexNatives (jni of indexes, counts and codes) with b, c
   kDatum,        // native wgtochina_lb(d & 1, a, b, c, 0, d)
+  kNearPoi,      // JVQ_GetNearPOI(a, b)
+  kTransf3d,     // JVQ_TransfTo3dWor(a, b), the 3D renderer's car position
+  kMapObj,       // PUB_GetMapObj centred on a, b with the screen c, d, ~c, ~d
   kOps
 };
 

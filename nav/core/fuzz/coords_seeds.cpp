@@ -53,6 +53,9 @@ Records AtPoint(int32_t lon, int32_t lat, int32_t other) {
       {co::kMoveMap, 3, 0, 0, 0},
       {co::kDatum, lon / 1000000 * 3686400, lat / 1000000 * 3686400, 10, 1000},
       {co::kDatum, lon / 1000000 * 3686400, lat / 1000000 * 3686400, 10, 1003},
+      {co::kNearPoi, lon, lat, 0, 0},
+      {co::kTransf3d, lon, lat, 0, 0},
+      {co::kMapObj, lon, lat, -1 - w, -1 - h},
   };
 }
 
@@ -96,6 +99,10 @@ Records Limits() {
       {co::kMoveMap, 1, M, M, 0},
       {co::kDatum, M, M, M, M},
       {co::kDatum, m, m, m, m},
+      {co::kNearPoi, M, M, 0, 0},
+      {co::kTransf3d, M, m, 0, 0},
+      {co::kMapObj, M, m, m, M},
+      {co::kMapObj, m, M, 0, 0},
   };
 }
 
