@@ -1,7 +1,5 @@
 #include "jvq_route_api.h"
 
-#include <algorithm>
-
 #include "geometry.h"
 #include "guide_facade.h"
 #include "map_view_move.h"
@@ -28,12 +26,12 @@ namespace {
 // globe: a distance, and a straight-line route, from beyond it is none. False with the bad-point
 // word of the first one that does not.
 bool PointsOnGlobe(int count, const ROADINFO* points) {
-  if (points == nullptr) return true;  // refused by the planner itself
+  // No points, or more than a request holds: the planner refuses it before it reads a point.
+  if (points == nullptr || count > static_cast<int>(kqnav::kRouteErrorPoints)) return true;
   for (int i = 0; i < count; ++i) {
     const ROADINFO& p = points[i];
     if (p.lLon > 0 && !kqnav::OnGlobe(p.lLon, p.lLat)) {
-      kqnav::SetError(kqnav::kErrRouteBadPoint +
-                      static_cast<uint32_t>(std::min<int>(i, kqnav::kRouteErrorPoints - 1)));
+      kqnav::SetError(kqnav::kErrRouteBadPoint + static_cast<uint32_t>(i));
       return false;
     }
   }
