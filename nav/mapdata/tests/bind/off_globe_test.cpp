@@ -57,10 +57,10 @@ TEST_F(OffGlobe, PointsOffTheGlobeAreRefusedAndHandedToNoOne) {
   struct Point {
     int32_t lon, lat;
   };
-  const Point points[] = {
-      {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN}, {INT32_MAX, 0},          {INT32_MIN, 0},
-      {0, INT32_MAX},         {180000001, 0},         {-180000001, 40000000},  {116300000, 90500000},
-      {116300000, -90000001}, {P.x, INT32_MIN},       {INT32_MAX, P.y}};
+  const Point points[] = {{INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN}, {INT32_MAX, 0},
+                          {INT32_MIN, 0},         {0, INT32_MAX},         {180000001, 0},
+                          {-180000001, 40000000}, {116300000, 90500000},  {116300000, -90000001},
+                          {P.x, INT32_MIN},       {INT32_MAX, P.y}};
   struct Export {
     const char* name;
     std::function<int(Point)> call;
