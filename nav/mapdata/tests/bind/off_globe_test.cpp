@@ -79,7 +79,9 @@ TEST_F(OffGlobe, PointsOffTheGlobeAreRefusedAndHandedToNoOne) {
       {"MAP_GetBindRoad",
        [](Point p) {
          ROADINFO* out = nullptr;
-         return MAP_GetBindRoad(&out, p.lon, p.lat, 0);
+         const int n = MAP_GetBindRoad(&out, p.lon, p.lat, 0);
+         EXPECT_EQ(out, g_stRouArm) << "the result array, empty";
+         return n;
        },
        0, kErrMapOffGlobe},
       {"MAP_GetBindRoadEx",
