@@ -155,11 +155,10 @@ bool Compute(const GPSINFO& g, Position* out) {
     const double dLon = metres * std::sin(rad) / kMetresPerLonUnit,
                  dLat = metres * std::cos(rad) / kMetresPerLatUnit;
     // Past the antimeridian the longitude comes round however far it went; nothing goes beyond a
-    // pole. A step that is not a number moves nothing.
+    // pole.
     using kqnav::loc::kMaxLat;
-    const double lon = m_stLoc.cur.lon + (std::isfinite(dLon) ? dLon : 0.0);
-    const double lat = std::clamp(m_stLoc.cur.lat + (std::isfinite(dLat) ? dLat : 0.0),
-                                  -double{kMaxLat}, double{kMaxLat});
+    const double lon = m_stLoc.cur.lon + dLon;
+    const double lat = std::clamp(m_stLoc.cur.lat + dLat, -double{kMaxLat}, double{kMaxLat});
     *out =
         Position{kqnav::WrapLon(lon), static_cast<int32_t>(std::lround(lat)), m_stLoc.cur.heading};
     return true;
