@@ -118,6 +118,15 @@ TEST_F(OffGlobe, PointsOffTheGlobeAreRefusedAndHandedToNoOne) {
        0, kErrMapOffGlobe},
       {"MAP_GetAdmincode", [](Point p) { return MAP_GetAdmincode(p.lon, p.lat); }, 0,
        kErrMapOffGlobe},
+      {"MAP_SetGpsInfo",
+       [](Point p) {
+         GPSDRINFO fix = Sample('A');
+         fix.Gps.lLon = p.lon;
+         fix.Gps.lLat = p.lat;
+         MAP_SetGpsInfo(fix);
+         return 0;
+       },
+       0, 0},
       {"PUB_CalcDistance from",
        [](Point p) { return PUB_CalcDistance(p.lon, p.lat, 116300000, 40000000); }, kNoDistance,
        kErrPubOffGlobe},
