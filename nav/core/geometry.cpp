@@ -7,6 +7,8 @@
 
 #include "clip_window.h"
 #include "line_clip.h"
+#include "pub_error.h"
+#include "pub_errors.h"
 #include "scale_tables.h"
 
 namespace {
@@ -81,24 +83,55 @@ bool Foot(int32_t a, int32_t b, int32_t c, int32_t e, int32_t* lon, int32_t* lat
   return true;
 }
 
+constexpr int64_t kTurn = 2 * int64_t{kqnav::kGlobeLon};
+
 }  // namespace
 
+int32_t kqnav::WrapLon(int64_t lon) {
+  if (lon >= -kGlobeLon && lon <= kGlobeLon) return static_cast<int32_t>(lon);
+  int64_t r = (lon + kGlobeLon) % kTurn;  // no overflow: |lon| is below 2^62 for every caller
+  if (r < 0) r += kTurn;
+  return static_cast<int32_t>(r - kGlobeLon);
+}
+
+int32_t kqnav::WrapLon(double lon) {
+  if (!std::isfinite(lon)) return 0;
+  if (lon >= -kGlobeLon && lon <= kGlobeLon) return static_cast<int32_t>(std::lround(lon));
+  double r = std::fmod(lon + kGlobeLon, static_cast<double>(kTurn));
+  if (r < 0) r += static_cast<double>(kTurn);
+  return WrapLon(static_cast<int64_t>(std::llround(r)) - int64_t{kGlobeLon});
+}
+
+double kqnav::ShortLonDelta(int64_t lon1, int64_t lon2) {
+  int64_t d = (lon2 - lon1) % kTurn;
+  if (d > kGlobeLon) d -= kTurn;
+  if (d < -kGlobeLon) d += kTurn;
+  return static_cast<double>(d);
+}
+
+// A point off the globe is further than any distance on it: kNoDistance (the exported form also
+// sets the error word).
 int32_t Global_Dist(int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat2) {
+  if (!kqnav::OnGlobe(lon1, lat1) || !kqnav::OnGlobe(lon2, lat2)) return kNoDistance;
   const double phi1 = lat1 * kRadPerUnit;
   const double phi2 = lat2 * kRadPerUnit;
   const double dphi = phi2 - phi1;
-  const double dlambda = (static_cast<double>(lon2) - lon1) * kRadPerUnit;
+  const double dlambda = kqnav::ShortLonDelta(lon1, lon2) * kRadPerUnit;
   double q;
   if (std::fabs(dphi) < 1e-6) {
     q = std::cos(phi1);
   } else {
     q = dphi / std::log(std::tan(phi2 / 2 + M_PI / 4) / std::tan(phi1 / 2 + M_PI / 4));
   }
-  return Trunc32(std::sqrt(dphi * dphi + q * q * dlambda * dlambda) * kEarthRadius);
+  // Nothing computed from a value that is not a number is a distance.
+  const double d = std::sqrt(dphi * dphi + q * q * dlambda * dlambda) * kEarthRadius;
+  return std::isfinite(d) ? Trunc32(d) : kNoDistance;
 }
 
 int32_t PUB_CalcDistance(int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat2) {
-  return Global_Dist(lon1, lat1, lon2, lat2);
+  const int32_t d = Global_Dist(lon1, lat1, lon2, lat2);
+  if (d == kNoDistance) kqnav::SetError(kqnav::kErrPubOffGlobe);
+  return d;
 }
 
 int32_t Global_DistEx(int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat2) {
@@ -124,6 +157,7 @@ void Global_LinePoint(int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat2, in
                       int32_t* lat, int32_t dist) {
   if (lon == nullptr || lat == nullptr) return;
   const int32_t d = Global_Dist(lon1, lat1, lon2, lat2);
+  if (d == kNoDistance) return;  // a point off the globe: nothing written
   if (d == 0) {
     *lon = lon2;
     *lat = lat2;
@@ -134,9 +168,13 @@ void Global_LinePoint(int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat2, in
     *lat = lat1;
     return;
   }
+  // Along the short way round, as the distance; beyond a pole the latitude stops there.
   const double t = static_cast<double>(dist) / d;
-  *lon = lon1 == lon2 ? lon1 : Trunc32(lon1 + (static_cast<double>(lon2) - lon1) * t);
-  *lat = lat1 == lat2 ? lat1 : Trunc32(lat1 + (static_cast<double>(lat2) - lat1) * t);
+  *lon =
+      lon1 == lon2 ? lon1 : kqnav::WrapLon(std::trunc(lon1 + kqnav::ShortLonDelta(lon1, lon2) * t));
+  *lat = lat1 == lat2 ? lat1
+                      : std::clamp(Trunc32(lat1 + (static_cast<double>(lat2) - lat1) * t),
+                                   -kqnav::kGlobeLat, kqnav::kGlobeLat);
 }
 
 void PUB_LinePoint(int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat2, int32_t* lon,
@@ -334,8 +372,10 @@ void Global_XYToWor(int32_t originLon, int32_t originLat, int32_t* lon, int32_t*
   static constexpr int32_t kUnitX[3] = {4, 8, 72};
   static constexpr int32_t kUnitY[3] = {3, 6, 54};
   if (level < 0 || level > 2 || lon == nullptr || lat == nullptr) return;
-  *lon = originLon + x * kUnitX[level];
-  *lat = originLat - y * kUnitY[level];
+  // In 64 bits: past the antimeridian the longitude comes round, past a pole the latitude stops.
+  *lon = kqnav::WrapLon(int64_t{originLon} + int64_t{x} * kUnitX[level]);
+  *lat = static_cast<int32_t>(std::clamp<int64_t>(int64_t{originLat} - int64_t{y} * kUnitY[level],
+                                                  -kqnav::kGlobeLat, kqnav::kGlobeLat));
 }
 
 void PUB_XYToWor(int32_t originLon, int32_t originLat, int32_t* lon, int32_t* lat, int16_t x,
@@ -391,7 +431,8 @@ void PUB_ConvertCoord(int32_t mode, int32_t* x, int32_t* y, int32_t* lon, int32_
   const MAPOBJ* v = &g_MainMap;
   if (mode != 0) {
     MAPPOINT p{};
-    if (PointClip(*lon, *lat, &p, v, 0)) {
+    // A point off the globe is on no screen.
+    if (kqnav::OnGlobe(*lon, *lat) && PointClip(*lon, *lat, &p, v, 0)) {
       *x = p.x;
       *y = p.y;
     } else {
@@ -410,8 +451,10 @@ void PUB_ConvertCoord(int32_t mode, int32_t* x, int32_t* y, int32_t* lon, int32_
   Global_SenToWor(*x, *y, &wx, &wy, v);
   MAPPOINT p{};
   WorToWor(wx, wy, &p, v);
-  *lon = p.x;
-  *lat = p.y;
+  // A view reaching past the globe's edge shows no world there.
+  const bool on = kqnav::OnGlobe(p.x, p.y);
+  *lon = on ? p.x : -1;
+  *lat = on ? p.y : -1;
 }
 
 int32_t PUB_InRectJudge(int32_t west, int32_t north, int32_t east, int32_t south,

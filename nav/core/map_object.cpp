@@ -186,8 +186,11 @@ void Public_SetMapOBJ(int32_t lon, int32_t lat, int32_t left, int32_t top, int32
   view->lMapAngle = (level < 4 || viewMode == 0) ? 0 : HeadingAngle(h);
 
   view->rcScreen = {left, top, right, bottom};
-  view->lScreenCX = left + (right - left) / 2;
-  view->lScreenCY = viewMode == 2 ? top + 2 * (bottom - top) / 3 : top + (bottom - top) / 2;
+  // In 64 bits: the width or height of a rectangle from the caller may not fit 32. The centre
+  // lies between the edges, so it does.
+  const int64_t w = int64_t{right} - left, h64 = int64_t{bottom} - top;
+  view->lScreenCX = static_cast<int32_t>(left + w / 2);
+  view->lScreenCY = static_cast<int32_t>(viewMode == 2 ? top + 2 * h64 / 3 : top + h64 / 2);
 
   view->lUnitX = unitX;
   view->lUnitY = unitY;

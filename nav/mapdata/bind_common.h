@@ -6,7 +6,18 @@
 #include "geometry.h"
 #include "map_bind.h"
 #include "mesh_cache.h"
+#include "map_errors.h"
 #include "mesh_index.h"
+#include "pub_error.h"
+
+namespace kqnav::map {
+// A query's point must lie on the globe; false with the error word kErrMapOffGlobe when not.
+inline bool QueryOnGlobe(int32_t lon, int32_t lat) {
+  if (kqnav::OnGlobe(lon, lat)) return true;
+  kqnav::SetError(kqnav::kErrMapOffGlobe);
+  return false;
+}
+}  // namespace kqnav::map
 
 namespace kqnav::bind {
 

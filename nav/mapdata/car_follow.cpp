@@ -26,6 +26,7 @@ int32_t IconAngle(double a) {
 void Map_SetGpsFix(int32_t lon, int32_t lat, double azimuth) {
   KQNEGLOBAL& g = g_kqNEGlobal;
   if (g.ulFlags & KQFLAG_FREEZE_CAR) return;
+  if (!kqnav::OnGlobe(lon, lat)) return;  // no car goes off the globe
   const int32_t T = g.lSteplessZoom != 0 ? 11 : 3;
   const int32_t count = g.cCarIconNum;
   int32_t h =

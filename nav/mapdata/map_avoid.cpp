@@ -1,6 +1,7 @@
 // Avoided-road picks: the road nearest a point, or every road in a screen rectangle, as
 // avoided-road records and as screen polylines of the main view; and whether a link is on the avoid
 // list.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -173,6 +174,18 @@ int Mapbind_GetAvoidBlockInfo(AVOIDINFO** avoids, LINEOBJECT** lines, int32_t* a
     if (lineCount != nullptr) *lineCount = 0;
     return 0;
   };
+  // The rectangle normalised and cut to the main view's screen: a corner off the screen has no
+  // world point, and one that misses the screen picks nothing.
+  const RECT& scr = g_MainMap.rcScreen;
+  if (std::max(rect.x1, rect.x2) < scr.left || std::min(rect.x1, rect.x2) > scr.right ||
+      std::max(rect.y1, rect.y2) < scr.top || std::min(rect.y1, rect.y2) > scr.bottom ||
+      scr.right < scr.left || scr.bottom < scr.top) {
+    return empty();
+  }
+  rect = MAPRECT{std::max(std::min(rect.x1, rect.x2), scr.left),
+                 std::max(std::min(rect.y1, rect.y2), scr.top),
+                 std::min(std::max(rect.x1, rect.x2), scr.right),
+                 std::min(std::max(rect.y1, rect.y2), scr.bottom)};
   int32_t x1 = rect.x1, y1 = rect.y1, x2 = rect.x2, y2 = rect.y2;
   int32_t lon1 = 0, lat1 = 0, lon2 = 0, lat2 = 0;
   PUB_ConvertCoord(0, &x1, &y1, &lon1, &lat1);
@@ -266,6 +279,12 @@ int Mapbind_CheckAvoidRoad(int32_t chinaRoadId) {
 
 int MAP_GetAvoidRoadInfo(AVOIDINFO* avoid, LINEOBJECT** lines, int32_t* lineCount, int32_t lon,
                          int32_t lat) {
+  if (!kqnav::map::QueryOnGlobe(lon, lat)) {
+    // The previous pick goes as with any pick that finds nothing.
+    Mapbind_AvoidLineFree();
+    Mapbind_AvoidBlockFree();
+    return 0;
+  }
   return Mapbind_GetAvoidRoadInfo(avoid, lines, lineCount, lon, lat);
 }
 

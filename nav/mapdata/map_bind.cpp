@@ -702,11 +702,20 @@ int Mapbind_GetNearestRoad(int32_t radius, ROADINFO** out, int32_t lon, int32_t 
   return result;
 }
 
+namespace {
+// A point off the globe binds to nothing; the out pointer still gets the result array.
+int RefusedPoint(ROADINFO** out, ROADINFO* results) {
+  if (out != nullptr) *out = results;
+  return 0;
+}
+}  // namespace
+
 int MAP_GetBindRoad(ROADINFO** out, int32_t lon, int32_t lat, int32_t flag) {
   if (lon == -1) {
     lon = g_MainMap.lCenterLon;
     lat = g_MainMap.lCenterLat;
   }
+  if (!kqnav::map::QueryOnGlobe(lon, lat)) return RefusedPoint(out, g_stRouArm);
   return Mapbind_GetBindRoad(out, lon, lat, flag);
 }
 
@@ -716,9 +725,11 @@ int MAP_GetBindRoadEx(ROADINFO** out, int32_t lon, int32_t lat, int32_t flag) {
     lon = g_MainMap.lCenterLon;
     lat = g_MainMap.lCenterLat;
   }
+  if (!kqnav::map::QueryOnGlobe(lon, lat)) return RefusedPoint(out, g_stRouArm);
   return Mapbind_GetBindRoadEx(out, lon, lat, flag);
 }
 
 int MAP_GetNearestRoad(int32_t radius, ROADINFO** out, int32_t lon, int32_t lat, int32_t count) {
+  if (!kqnav::map::QueryOnGlobe(lon, lat)) return RefusedPoint(out, g_stRouInfo);
   return Mapbind_GetNearestRoad(radius, out, lon, lat, count);
 }

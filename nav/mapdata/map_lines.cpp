@@ -131,6 +131,7 @@ int Mapbind_GetMapLine(int32_t radius, int32_t lon, int32_t lat, MAPLINESET* out
 
 int MAP_GetMapLine(int32_t /*radius: loading always uses 500 m*/, int32_t lon, int32_t lat,
                    MAPLINESET* out) {
+  if (!kqnav::map::QueryOnGlobe(lon, lat)) return 0;
   if (PUB_CalcDistanceEx(g_stLastPt.x, g_stLastPt.y, lon, lat) >= kReloadDistance) {
     g_stLastPt = MAPPOINT{lon, lat};
     return Mapbind_GetMapLine(kLoadRadius, lon, lat, out);
@@ -275,6 +276,10 @@ int Mapall_GetNearByInfo(int32_t lon, int32_t lat, int32_t mode, MAPSEARCH* out)
 }
 
 int MAP_GetNearByInfo(int32_t lon, int32_t lat, int32_t mode, MAPSEARCH* out) {
+  if (!kqnav::map::QueryOnGlobe(lon, lat)) {
+    if (out != nullptr) std::memset(out, 0, sizeof *out);
+    return 0;
+  }
   return Mapall_GetNearByInfo(lon, lat, mode, out);
 }
 
@@ -283,6 +288,7 @@ int32_t Mapall_GetNearCode(int32_t lon, int32_t lat) {
     lon = g_MainMap.lCenterLon;
     lat = g_MainMap.lCenterLat;
   }
+  if (!kqnav::map::QueryOnGlobe(lon, lat)) return 0;
   return Maplay0_GetNearCode(lon, lat);
 }
 

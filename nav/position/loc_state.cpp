@@ -154,14 +154,13 @@ bool Compute(const GPSINFO& g, Position* out) {
     const double rad = m_stLoc.cur.heading * M_PI / 180.0;
     const double dLon = metres * std::sin(rad) / kMetresPerLonUnit,
                  dLat = metres * std::cos(rad) / kMetresPerLatUnit;
-    // Past the antimeridian the longitude comes round; nothing goes beyond a pole.
-    using kqnav::loc::kMaxLat, kqnav::loc::kMaxLon;
-    double lon = m_stLoc.cur.lon + dLon;
-    if (lon > kMaxLon) lon -= 2.0 * kMaxLon;
-    if (lon < -kMaxLon) lon += 2.0 * kMaxLon;
+    // Past the antimeridian the longitude comes round however far it went; nothing goes beyond a
+    // pole.
+    using kqnav::loc::kMaxLat;
+    const double lon = m_stLoc.cur.lon + dLon;
     const double lat = std::clamp(m_stLoc.cur.lat + dLat, -double{kMaxLat}, double{kMaxLat});
-    *out = Position{static_cast<int32_t>(std::lround(lon)), static_cast<int32_t>(std::lround(lat)),
-                    m_stLoc.cur.heading};
+    *out =
+        Position{kqnav::WrapLon(lon), static_cast<int32_t>(std::lround(lat)), m_stLoc.cur.heading};
     return true;
   }
   return false;
@@ -277,20 +276,32 @@ int LOC_IF_GetDFPos(int32_t* lon, int32_t* lat, int32_t* heading) {
 }
 
 int LOC_IF_WriteCurrPos(int32_t lon, int32_t lat, int32_t heading) {
+  // A position off the globe is refused before anything keeps it; a heading of more than a turn
+  // comes round into 0..359.9 degrees.
+  if (!kqnav::OnGlobe(lon, lat)) {
+    kqnav::SetError(kqnav::kErrLocOffGlobe);
+    return 0;
+  }
+  constexpr int32_t kTenthsPerTurn = 3600;
+  const double deg = ((heading % kTenthsPerTurn + kTenthsPerTurn) % kTenthsPerTurn) / 10.0;
   m_stLoc.have = true;
-  m_stLoc.cur = Position{lon, lat, heading / 10.0};
+  m_stLoc.cur = Position{lon, lat, deg};
   if ((g_kqNEGlobal.ulFlags & (KQFLAG_DEMO | KQFLAG_REPLAY)) == 0) {
     GPSDRINFO fix{};
     fix.dwFlag = 1;
     fix.Gps.lLon = lon;
     fix.Gps.lLat = lat;
-    fix.Gps.dAzimuth = heading / 10.0;
+    fix.Gps.dAzimuth = deg;
     MAP_SetGpsInfo(fix);
   }
   return 1;
 }
 
 int LOC_IF_GetMapData(int32_t lon, int32_t lat, MAPLINESET* out) {
+  if (!kqnav::OnGlobe(lon, lat)) {
+    kqnav::SetError(kqnav::kErrLocOffGlobe);
+    return 0;
+  }
   MAPLINESET set{0, nullptr};
   if (MAP_GetMapLine(kLoadRadius, lon, lat, &set) != 1) return 0;
   if (out != nullptr) *out = set;

@@ -557,6 +557,80 @@ public class KartovaTest {
     return Kartova.JVQ_GetBindRoad(h, lon, lat, 0) > 0 ? h.roadinfo[0] : null;
   }
 
+  /** A copy of a bound road with its point moved to lon, lat. */
+  private static ROADINFO roadInfoAt(ROADINFO r, int lon, int lat) {
+    ROADINFO c = new ROADINFO();
+    c.lMeshNo = r.lMeshNo;
+    c.lRoadID = r.lRoadID;
+    c.lRoadType = r.lRoadType;
+    c.lLon = lon;
+    c.lLat = lat;
+    c.szRoadName = r.szRoadName;
+    return c;
+  }
+
+  /**
+   * The natives that take positions and rectangles as plain ints, with values off the globe and
+   * at the ends of the int range: points beyond a pole or the antimeridian are refused, distances
+   * go the short way round, rectangles are normalised and cut to the screen.
+   */
+  private static void offGlobe() {
+    final int MAX = Integer.MAX_VALUE, MIN = Integer.MIN_VALUE;
+    int[][] points = {{116300000, 90500000}, {116300000, -90000001}, {180000001, 40000000},
+        {-180000001, 40000000}, {MAX, MAX}, {MIN, MIN}, {MAX, 39952600}, {116319100, MIN}};
+    for (int[] p : points) {
+      String at = p[0] + ", " + p[1];
+      check(Kartova.JVQ_CalcDistance(p[0], p[1], 116300000, 40000000) == MAX
+              && Kartova.JVQ_CalcDistance(116300000, 40000000, p[0], p[1]) == MAX
+              && Kartova.JVQ_GetLastError() == 0x07000001,
+          "no distance from " + at + ": "
+              + Kartova.JVQ_CalcDistance(p[0], p[1], 116300000, 40000000));
+      wrapperROADINFO rh = new wrapperROADINFO();
+      check(Kartova.JVQ_GetBindRoad(rh, p[0], p[1], 0) == 0 && rh.roadinfo == null
+              && Kartova.JVQ_GetLastError() == 0x01000042,
+          "no road bound at " + at);
+      AVOIDINFO av = new AVOIDINFO();
+      wrapperLINEOBJECT al = new wrapperLINEOBJECT();
+      check(Kartova.JVQ_GetAvoidRoadInfo(av, al, p[0], p[1]) == 0 && al.lobj == null,
+          "no road picked at " + at);
+      check(Kartova.JVQ_GetAdmincode(p[0], p[1]) == 0, "no area code at " + at);
+      MAPSEARCH ms = new MAPSEARCH();
+      check(Kartova.JVQ_GetNearByInfo(p[0], p[1], 0, ms) == 0, "no nearby road at " + at);
+      int[] x = {1}, y = {1}, lon = {p[0]}, lat = {p[1]};
+      Kartova.JVQ_ConvertCoord(1, x, y, lon, lat);
+      check(x[0] == -20 && y[0] == -20, at + " is on no screen");
+    }
+    // Across the antimeridian as far as the mirrored gap about the prime meridian.
+    int[][] across = {{-170000000, 40000000, 116300000, 40000000, 10000000, -63700000},
+        {179900000, 0, -179900000, 0, -100000, 100000}};
+    for (int[] c : across) {
+      int d = Kartova.JVQ_CalcDistance(c[0], c[1], c[2], c[3]);
+      check(d > 0 && d == Kartova.JVQ_CalcDistance(c[4], c[1], c[5], c[3]),
+          "the short way from " + c[0] + " to " + c[2] + ": " + d);
+    }
+    // Pick rectangles: beyond the screen, or corner-reversed, they pick what the screen holds.
+    wrapperAVOIDINFO bh = new wrapperAVOIDINFO();
+    wrapperLINEOBJECT bl = new wrapperLINEOBJECT();
+    int whole = Kartova.JVQ_GetAvoidBlockInfo(bh, bl, new MAPRECT(0, 0, 320, 240));
+    int roads = bh.avoidinfo == null ? 0 : bh.avoidinfo.length;
+    check(whole == 1 && roads > 0, "roads of the whole screen: " + roads);
+    MAPRECT[] rects = {new MAPRECT(MIN, MIN, MAX, MAX), new MAPRECT(MAX, MAX, MIN, MIN),
+        new MAPRECT(320, 240, 0, 0), new MAPRECT(-5, MAX, 2000000000, -7)};
+    for (MAPRECT r : rects) {
+      wrapperAVOIDINFO h = new wrapperAVOIDINFO();
+      wrapperLINEOBJECT l = new wrapperLINEOBJECT();
+      int rc = Kartova.JVQ_GetAvoidBlockInfo(h, l, r);
+      check(rc == 1 && h.avoidinfo != null && h.avoidinfo.length == roads,
+          "rectangle " + r.x1 + ", " + r.y1 + ", " + r.x2 + ", " + r.y2
+              + " picks the screen's: " + rc);
+    }
+    wrapperAVOIDINFO h = new wrapperAVOIDINFO();
+    check(Kartova.JVQ_GetAvoidBlockInfo(h, new wrapperLINEOBJECT(), new MAPRECT(MIN, MIN, -1, -1))
+                == 0
+            && h.avoidinfo == null,
+        "a rectangle beside the screen picks nothing");
+  }
+
   /**
    * Planning from Java over two bound roads of the sample map, guidance and the simulated drive.
    */
@@ -616,6 +690,17 @@ public class KartovaTest {
             && Kartova.JVQ_GetRoutePlan(2, null) == 0,
         "counts beyond the array or negative: refused");
     check(Kartova.JVQ_SetParam(22, 5) == 1, "straight-line route style");
+    // No straight line from beyond the pole or past the antimeridian: its distance is none.
+    for (int[] p : new int[][] {{116300000, 90500000}, {180000001, 40000000},
+             {Integer.MAX_VALUE, Integer.MAX_VALUE}, {116300000, Integer.MIN_VALUE}}) {
+      ROADINFO off = roadInfoAt(pts[0], p[0], p[1]);
+      check(Kartova.JVQ_GetRoutePlan(2, new ROADINFO[] {off, pts[1]}) == 0
+              && Kartova.JVQ_GetLastError() == 0x03000025
+              && Kartova.JVQ_GetRoutePlan(2, new ROADINFO[] {pts[0], off}) == 0
+              && Kartova.JVQ_GetLastError() == 0x03000026,
+          "a plan from or to " + p[0] + ", " + p[1] + " is refused: error "
+              + Integer.toHexString(Kartova.JVQ_GetLastError()));
+    }
     check(Kartova.JVQ_GetRoutePlan(2, pts) == 1,
         "planned from Java: error " + Integer.toHexString(Kartova.JVQ_GetLastError()));
 
@@ -1135,6 +1220,7 @@ public class KartovaTest {
       coordinates();
       stubs();
       mapView();
+      offGlobe();
       route();
       location();
       trafficAndPictures();

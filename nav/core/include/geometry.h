@@ -4,6 +4,7 @@
 // the clipping and projection services.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "kq/export.h"
@@ -13,9 +14,26 @@
 // Result of the perpendicular-foot functions when the point does not project
 // onto the segment.
 inline constexpr int32_t kNoFoot = 200000000;
+// The rhumb-line distance of a point off the globe: further than any distance on it (half the
+// equator is 20,015 km), so nearest-point searches pass it over.
+inline constexpr int32_t kNoDistance = INT32_MAX;
 // Metres per unit (1e-6 degree) of the fast planar distance.
 inline constexpr double kMetresPerLonUnit = 0.0852077;
 inline constexpr double kMetresPerLatUnit = 0.1111536;
+
+namespace kqnav {
+// The globe in world units: longitude within +-180 degrees, latitude within +-90.
+inline constexpr int32_t kGlobeLon = 180000000;
+inline constexpr int32_t kGlobeLat = 90000000;
+constexpr bool OnGlobe(int64_t lon, int64_t lat) {
+  return lon >= -kGlobeLon && lon <= kGlobeLon && lat >= -kGlobeLat && lat <= kGlobeLat;
+}
+// A longitude however many turns off, brought round into -180..180 degrees (both ends kept).
+int32_t WrapLon(int64_t lon);
+int32_t WrapLon(double lon);
+// A longitude difference the short way round, into -180..180 degrees.
+double ShortLonDelta(int64_t lon1, int64_t lon2);
+}  // namespace kqnav
 
 int32_t Global_Dist(int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat2);
 int32_t Global_DistEx(int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat2);
@@ -59,6 +77,8 @@ int16_t Global_SizeWtchar(const char* text);
 // The exported forms: each PUB_ function is the Global_ one of the same stem, or a forwarder to
 // the clipping and projection services.
 extern "C" {
+// Rhumb-line distance in metres, the short way round across the antimeridian; kNoDistance with
+// the error word kErrPubOffGlobe when either point is off the globe.
 KQ_EXPORT int32_t PUB_CalcDistance(int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat2);
 KQ_EXPORT int32_t PUB_CalcDistanceEx(int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat2);
 KQ_EXPORT void PUB_LinePoint(int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat2, int32_t* lon,

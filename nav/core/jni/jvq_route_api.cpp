@@ -1,7 +1,10 @@
 #include "jvq_route_api.h"
 
+#include "geometry.h"
 #include "guide_facade.h"
 #include "map_view_move.h"
+#include "pub_error.h"
+#include "route_errors.h"
 #include "route_map.h"
 
 namespace {
@@ -17,11 +20,33 @@ int JVQ_EndSimulate(void) { return DEMO_EndSimulate(); }
 
 int JVQ_GetArrowObject(ARROWOBJECT** out) { return MAP_GetArrowObject(out); }
 
+namespace {
+
+// Every point a plan takes (longitude above 0: the others are empty slots) must lie on the
+// globe: a distance, and a straight-line route, from beyond it is none. False with the bad-point
+// word of the first one that does not.
+bool PointsOnGlobe(int count, const ROADINFO* points) {
+  // No points, or more than a request holds: the planner refuses it before it reads a point.
+  if (points == nullptr || count > static_cast<int>(kqnav::kRouteErrorPoints)) return true;
+  for (int i = 0; i < count; ++i) {
+    const ROADINFO& p = points[i];
+    if (p.lLon > 0 && !kqnav::OnGlobe(p.lLon, p.lLat)) {
+      kqnav::SetError(kqnav::kErrRouteBadPoint + static_cast<uint32_t>(i));
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 int JVQ_GetRoutePlan(int count, const ROADINFO* points) {
+  if (!PointsOnGlobe(count, points)) return 0;
   return ROUTE_GetRoutePlan(count, points, 0, 0);
 }
 
 int JVQ_GetMultiRoutePlan(int count, const ROADINFO* points) {
+  if (!PointsOnGlobe(count, points)) return 0;
   return ROUTE_GetMultiRoutePlan(count, points, 0);
 }
 

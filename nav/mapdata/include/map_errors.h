@@ -11,6 +11,9 @@
   /* A map object's counts or offsets leave its block, or its point count exceeds the point */ \
   /* buffers. */                                                                               \
   X(M, kErrMapBadObject, kCatNormal, 0x41, 1)                                                  \
+  /* A point of a query lies off the globe (latitude beyond 90 degrees or longitude beyond */  \
+  /* 180). */                                                                                  \
+  X(M, kErrMapOffGlobe, kCatNormal, 0x42, 1)                                                   \
   /* An allocation failed. */                                                                  \
   X(M, kErrMapNoMemory, kCatMemory, 0, 1)                                                      \
   /* A map, picture, 3D or traffic file cannot be opened. */                                   \

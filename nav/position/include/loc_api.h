@@ -26,10 +26,11 @@ KQ_EXPORT int32_t LOC_IF_GetCurrMMLnkID(void);
 KQ_EXPORT int LOC_IF_ReadCurrPos(int32_t* lon, int32_t* lat, int32_t* heading);
 // The fused position: with GPS-only positioning the vehicle position.
 KQ_EXPORT int LOC_IF_GetDFPos(int32_t* lon, int32_t* lat, int32_t* heading);
-// Sets the vehicle position (heading in 1/10 degree) and, unless a simulated drive or a track
-// replay runs, the car of the map view; result 1.
+// Sets the vehicle position (heading in 1/10 degree, any number of turns) and, unless a simulated
+// drive or a track replay runs, the car of the map view; result 1. A position off the globe is
+// refused: result 0 with the error word kErrLocOffGlobe, nothing changed.
 KQ_EXPORT int LOC_IF_WriteCurrPos(int32_t lon, int32_t lat, int32_t heading);
-// The road lines around a point (500 m); their count, 0 when none.
+// The road lines around a point (500 m); their count, 0 when none or the point is off the globe.
 KQ_EXPORT int LOC_IF_GetMapData(int32_t lon, int32_t lat, MAPLINESET* out);
 KQ_EXPORT void LOC_IF_MapFree(void);
 KQ_EXPORT int LOC_IF_GetEnvVar(LocEnvVar* out);

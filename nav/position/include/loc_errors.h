@@ -7,7 +7,9 @@
   /* A positioning sample whose mode is neither GPS-only road matching nor sensor fusion. */   \
   X(M, kErrLocBadMode, kCatModuleCall, kModLoc, 1)                                         \
   /* A positioning sample holding a value no GPS receiver reports (loc_limits.h). */          \
-  X(M, kErrLocImpossibleFix, kCatModuleCall, 3, 1)
+  X(M, kErrLocImpossibleFix, kCatModuleCall, 3, 1)                                         \
+  /* A position handed to the positioning lies off the globe (loc_limits.h). */              \
+  X(M, kErrLocOffGlobe, kCatModuleCall, 4, 1)
 // clang-format on
 
 namespace kqnav {
