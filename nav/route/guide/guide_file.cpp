@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "file_head.h"
+#include "geometry.h"
 #include "guide_errors.h"
 #include "guide_prompts.h"
 #include "le_codec.h"
@@ -218,6 +219,8 @@ uint32_t GetRoad(FileCursor& c, GuideRoad* r) {
   for (int32_t i = 0; i < n; ++i) {
     c.I32(&r->pPoint[i].x);
     c.I32(&r->pPoint[i].y);
+    // A point no position has is damage: nothing measures along it or drives to it.
+    if (!kqnav::OnGlobe(r->pPoint[i].x, r->pPoint[i].y)) return kqnav::kErrGuideOffGlobe;
   }
   return 0;
 }
@@ -430,6 +433,11 @@ GuideRoute* RoutePro_LoadNetGuideRoad(const NETGUIDEDATA* net) {
       kqnav::SetError(kqnav::kErrGuideOutsideRouteRefused);
       return nullptr;
     }
+    for (int32_t k = 0; k < nr.lPointNum; ++k)
+      if (!kqnav::OnGlobe(nr.pPoint[k].x, nr.pPoint[k].y)) {
+        kqnav::SetError(kqnav::kErrGuideOffGlobe);
+        return nullptr;
+      }
   }
   auto* r = static_cast<GuideRoute*>(std::calloc(1, sizeof(GuideRoute)));
   if (r == nullptr) {

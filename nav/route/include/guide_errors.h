@@ -20,6 +20,8 @@
   X(M, kErrGuideNoPrompt, kCatNormal, 0x1C, 1)                                                 \
   /* The guide-route file's version text is not the one written. */                            \
   X(M, kErrGuideFileVersion, kCatNormal, 0x21, 1)                                              \
+  /* A guide route (a file's or one planned outside) holds a point off the globe. */           \
+  X(M, kErrGuideOffGlobe, kCatNormal, 0x22, 1)                                                 \
   /* An allocation failed. */                                                                  \
   X(M, kErrGuideNoMemory, kCatMemory, 0, 1)                                                    \
   /* A guide-route file or a guide data file cannot be opened. */                              \

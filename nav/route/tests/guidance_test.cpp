@@ -13,6 +13,7 @@
 #include "car_info.h"
 #include "geometry.h"
 #include "guidance_env.h"
+#include "guide_errors.h"
 #include "map_object.h"
 #include "route_env.h"
 #include "route_map.h"
@@ -369,8 +370,9 @@ TEST_F(GuideFacade, WrittenFixtureFileLoadsAndDrives) {
   DEMO_EndSimulate();
 }
 
-// A saved route whose last road lies beyond any distance on the earth from the others: the
-// simulated drive looks ahead to it and finds neither a foot nor a nearest point there.
+// A road beyond any distance on the earth: the look-ahead finds neither a foot nor a nearest point
+// on it, and a saved route whose last road lies there is refused as damage (its points are off the
+// globe) before any drive over it.
 TEST_F(GuideFacade, RoadOutOfReachAheadOfTheSimulatedCar) {
   const std::vector<MAPPOINT> far = {{0x7FFFFF00, 0x7FFFFF00}, {0x7FFFFF01, 0x7FFFFF00}};
   MAPPOINT foot{1, 2};
@@ -380,11 +382,10 @@ TEST_F(GuideFacade, RoadOutOfReachAheadOfTheSimulatedCar) {
   EXPECT_EQ(isVertex, 0);
 
   WriteBytes(UserFile(), gf::GoodFile(3, 20, 2));
-  ASSERT_EQ(GUIDE_LoadGuideData(UserFile().c_str()), 1);
-  ASSERT_EQ(DEMO_StartSimulate(), 1);
-  int steps = 0;
-  while (DEMO_Simulating() == 1 && steps < 1000) ++steps;
-  EXPECT_GT(steps, 0);
+  g_ul32ErrorCode = 0;
+  EXPECT_EQ(GUIDE_LoadGuideData(UserFile().c_str()), 0);
+  EXPECT_EQ(g_ul32ErrorCode, kqnav::kErrGuideOffGlobe);
+  EXPECT_EQ(DEMO_StartSimulate(), 0);
   DEMO_EndSimulate();
 }
 
@@ -401,34 +402,43 @@ size_t PointOffset(const gf::Bytes& b, int road, int point) {
   }
 }
 
-// A damaged saved route: the second road's segment measures 0 m between its points (coordinates
-// no position has, where the distance formula gives nothing), yet the foot of the car's position
-// on it lies further from its first point than any distance. Entering that road, the simulated
-// drive stays within the segment's own length; it drives on to the end.
-TEST_F(GuideFacade, SimulatedDriveEntersARoadWithAFootBeyondItsSegment) {
-  gf::Bytes b = gf::GoodFile(2, 2);
+// A damaged saved route whose points lie off the globe (coordinates no position has: the car's on
+// the first road, both of the second's) is refused whole, with its error word: nothing is guided
+// and no simulated drive starts over it (it used to run without end, stuck where no distance
+// could be measured). The same points in a route planned outside are refused likewise.
+TEST_F(GuideFacade, SavedRouteWithPointsOffTheGlobeIsRefused) {
   const MAPPOINT at{-345298503, -1352204714}, a{968391341, -416754326}, e{-1276975556, -1543711200};
-  ASSERT_EQ(PUB_CalcDistance(a.x, a.y, e.x, e.y), 0);
-  MAPPOINT foot{};
-  int isVertex = 0;
-  const MAPPOINT seg[] = {a, e};
-  ASSERT_EQ(RoutePro_GetVertPoint(at.x, at.y, seg, 2, &foot, &isVertex), 0);
-  ASSERT_EQ(isVertex, 0);
-  ASSERT_EQ(PUB_CalcDistance(a.x, a.y, foot.x, foot.y), INT32_MAX);
-  for (const auto& [road, point, p] :
-       {std::tuple{0, 0, at}, std::tuple{0, 1, at}, std::tuple{1, 0, a}, std::tuple{1, 1, e}}) {
-    b = gf::WithI32(b, PointOffset(b, road, point), p.x);
-    b = gf::WithI32(b, PointOffset(b, road, point) + 4, p.y);
+  const MAPPOINT pole{116300000, 90500000}, east{180000001, 39900000};
+  const struct {
+    const char* what;
+    int road, point;
+    MAPPOINT p;
+  } cases[] = {
+      {"the car's position beyond the int limits", 0, 0, at},
+      {"a road's first point", 1, 0, a},
+      {"a road's last point", 1, 1, e},
+      {"a point beyond the pole", 0, 1, pole},
+      {"a point east of the antimeridian", 1, 0, east},
+  };
+  for (const auto& c : cases) {
+    gf::Bytes b = gf::GoodFile(2, 2);
+    b = gf::WithI32(b, PointOffset(b, c.road, c.point), c.p.x);
+    b = gf::WithI32(b, PointOffset(b, c.road, c.point) + 4, c.p.y);
+    WriteBytes(UserFile(), b);
+    g_ul32ErrorCode = 0;
+    EXPECT_EQ(GUIDE_LoadGuideData(UserFile().c_str()), 0) << c.what;
+    EXPECT_EQ(g_ul32ErrorCode, kqnav::kErrGuideOffGlobe) << c.what;
+    EXPECT_EQ(g_pGuideData, nullptr) << c.what;
+    EXPECT_EQ(DEMO_StartSimulate(), 0) << c.what;
+    DEMO_EndSimulate();
   }
-  WriteBytes(UserFile(), b);
+  // The file as written, undamaged, still loads and drives to its end.
+  WriteBytes(UserFile(), gf::GoodFile(2, 2));
   ASSERT_EQ(GUIDE_LoadGuideData(UserFile().c_str()), 1);
-  ASSERT_EQ(g_pGuideData->pGuideRoad[1].pPoint[0].x, a.x);
   ASSERT_EQ(DEMO_StartSimulate(), 1);
   int steps = 0;
-  while (DEMO_Simulating() == 1 && steps < 100) ++steps;
-  EXPECT_LT(steps, 100) << "the drive ends";
-  EXPECT_EQ(g_DemoCarInfo.lLon, e.x) << "at the route's last point";
-  EXPECT_EQ(g_DemoCarInfo.lLat, e.y);
+  while (DEMO_Simulating() == 1 && steps < 1000) ++steps;
+  EXPECT_LT(steps, 1000) << "the drive ends";
   DEMO_EndSimulate();
 }
 
@@ -867,8 +877,19 @@ TEST_F(GuideFacade, RouteFromTheSearchCountsEachRoadOnceAndDrivesForward) {
 }
 
 TEST_F(GuideFacade, SimulatedDriveOverFarApartPoints) {
-  // Points as far apart as 32-bit coordinates allow: the drive interpolates without overflow.
-  MAPPOINT line[] = {At(0, 0), MAPPOINT{-2115360228, kLat}};
+  // Points as far apart as the globe allows going one way (176 degrees of longitude, west): the
+  // drive interpolates without overflow. A route planned outside with a point off the globe is
+  // refused.
+  MAPPOINT off[] = {At(0, 0), MAPPOINT{-2115360228, kLat}};
+  NETGUIDEROAD offRoad{12, 22, 0, 100, 2, off, nullptr};
+  NETGUIDEDATA offNet{};
+  offNet.lTotalRoad = 1;
+  offNet.lRoadInfoNum = 2;
+  offNet.pNetGuideRoad = &offRoad;
+  g_ul32ErrorCode = 0;
+  EXPECT_EQ(GUIDE_LoadNetGuideRoad(&offNet), 0);
+  EXPECT_EQ(g_ul32ErrorCode, kqnav::kErrGuideOffGlobe);
+  MAPPOINT line[] = {At(0, 0), MAPPOINT{-60000000, kLat}};
   NETGUIDEROAD road{12, 22, 0, 100, 2, line, nullptr};
   NETGUIDEDATA net{};
   net.lTotalRoad = 1;
