@@ -332,8 +332,7 @@ void CustomizePopup::DrawItem(int item, int x, int y) {
     if (ItemUnlocked(item)) image = row.image;
   }
   ui->paintImage(image, x, y, UI::kHCenter | UI::kVCenter);
-  const int pitch = m_cellW + m_k[4] - 2;
-  ui->paintText(name, 5, x, y + m_cellH / 2, pitch > 1 ? pitch : 1, UI::kHCenter | UI::kTop, false);
+  ui->paintText(name, 5, x, y + m_cellH / 2, nameWrapWidth(), UI::kHCenter | UI::kTop, false);
 }
 
 void CustomizePopup::render() {

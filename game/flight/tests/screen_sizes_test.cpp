@@ -583,4 +583,48 @@ TEST(ScreenSizes, LevelMapImagesGrowWithTheScreen) {
   }
 }
 
+// At every size each wing's and style's name under its cell wraps only
+// between words: every line the overlay lays out is whole words of it.
+TEST(ScreenSizes, CellNamesWrapOnlyBetweenWords) {
+  for (const Size size : kSizes) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    flightdemo::Session s(size.width, size.height);
+    ASSERT_TRUE(StartOnPad0(s));
+    FernixGame* game = s.game();
+    ASSERT_TRUE(s.FramesUntil([&] { return CustomisationIn(game, CustomizePopup::kTab); }, 300));
+    s.Tap(size.W(60), size.height - size.H(10));
+    ASSERT_TRUE(s.FramesUntil([&] { return CustomisationIn(game, CustomizePopup::kGrid); }, 300));
+    const int wrap = game->m_customizePopup->nameWrapWidth();
+    std::vector<int> names;
+    for (int wing = 0; wing < CustomizePopup::kWings; ++wing) {
+      int name = -1;
+      GameConfig::getWingDetails(wing, nullptr, nullptr, nullptr, nullptr, &name, nullptr, nullptr,
+                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr, nullptr);
+      names.push_back(name);
+    }
+    for (const int id : {0x21FF0457, 0x21FF0383, 0x21FF0497, 0x21FF02E1, 0x21FF0412, 0x21FF0200,
+                         0x21FF04BD, 0x21FF03E3, 0x21FF0144, 0x21FF0521, 0x21FF01B6, 0x21FF03D9,
+                         0x21FF04DF, 0x21FF02B7, 0x21FF0243, 0x21FF03ED})
+      names.push_back(id);
+    UI* ui = game->getUI();
+    for (const int id : names) {
+      wchar_t* text = ui->getText(id);
+      ASSERT_NE(text, nullptr);
+      const std::wstring name(text);
+      np_free(text);
+      int w = 0, h = 0;
+      ui->getTextDimension(name.c_str(), 5, &w, &h, wrap, false);
+      for (int line = 0; line < ui->lineCount(); ++line) {
+        const size_t start = static_cast<size_t>(ui->lineStart(line));
+        const size_t end = start + static_cast<size_t>(ui->lineLength(line));
+        EXPECT_TRUE((start == 0 || name[start - 1] == L' ') &&
+                    (end == name.size() || name[end] == L' '))
+            << "\"" << std::string(name.begin(), name.end()) << "\" cut at line " << line
+            << " into \"" << std::string(name.begin() + start, name.begin() + end) << "\"";
+      }
+    }
+  }
+}
+
 }  // namespace screen_sizes_test
