@@ -627,4 +627,86 @@ TEST(ScreenSizes, CellNamesWrapOnlyBetweenWords) {
   }
 }
 
+// Game time (ms) until done(), one 16 ms frame after another; -1 past the limit.
+int MsUntil(flightdemo::Session& s, const std::function<bool()>& done, int limitMs = 6000) {
+  for (int ms = 0; ms <= limitMs; ms += flightdemo::kFrameMs) {
+    if (done()) return ms;
+    s.Frame();
+  }
+  return -1;
+}
+
+// Every slide takes the same time at every size (within 10 % of its time on
+// 480 x 320): the title menu in and out, the achievements in and out, the
+// first flight's tip banner in, the glider tab in and the customisation panel
+// up and down.
+TEST(ScreenSizes, SlidesTakeTheSameTimeAtEverySize) {
+  const char* kSlides[] = {"title menu in",    "title menu out",    "achievements in",
+                           "achievements out", "tip banner in",     "glider tab in",
+                           "customisation up", "customisation down"};
+  constexpr int kCount = sizeof kSlides / sizeof kSlides[0];
+  std::vector<std::vector<int>> times;
+  for (const Size size : kSizes) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    flightdemo::Session s(size.width, size.height);
+    ASSERT_EQ(s.Start(), 0);
+    std::string log;
+    ASSERT_TRUE(flightdemo::TitleToLevelMap(
+        s, [](const flightdemo::Shot&) {}, &log))
+        << log;
+    FernixGame* game = s.game();
+    std::vector<int> t;
+    auto menuIn = [&](int state) {
+      return game->getMenu() != nullptr && game->getMenu()->getState() == state;
+    };
+    game->handleEvent(flight::kEventMenu, -1, -1, -1, nullptr, nullptr, -1);
+    t.push_back(MsUntil(s, [&] { return menuIn(Menu::kOpen); }));
+    game->getMenu()->close();
+    t.push_back(MsUntil(s, [&] { return game->getMenu() == nullptr || menuIn(Menu::kClosed); }));
+    game->handleEvent(flight::kEventCloseTitleMenu, -1, -1, -1, nullptr, nullptr, -1);
+    game->handleEvent(flight::kEventAchievements, -1, -1, -1, nullptr, nullptr, -1);
+    t.push_back(MsUntil(s, [&] { return AchievementsIn(game, AchievementsPopup::kBrowsing); }));
+    game->m_achievementsPopup->closeDialog();
+    t.push_back(MsUntil(s, [&] { return game->m_achievementsPopup == nullptr; }));
+    // Back on the level map (the achievements rebuilt the title menu), into level 0.
+    ASSERT_TRUE(s.FramesUntil([&] { return menuIn(Menu::kOpen); }, 300));
+    game->handleEvent(flight::kEventCloseTitleMenu, -1, -1, -1, nullptr, nullptr, -1);
+    ASSERT_TRUE(s.FramesUntil(
+        [&] { return menuIn(Menu::kClosed) && game->getFadeStatus() == UI::kClear; }, 300));
+    ASSERT_TRUE(EnterLevel0(s));
+    // On pad 0 the tip banner and the glider tab slide in at once: each from
+    // the frame it starts to the frame it is in.
+    int tip[2] = {-1, -1}, tab[2] = {-1, -1};
+    for (int ms = 0; ms < 6000 && (tip[1] < 0 || tab[1] < 0); ms += flightdemo::kFrameMs) {
+      const int info = game->m_infoPopup != nullptr ? game->m_infoPopup->state() : -1;
+      if (tip[0] < 0 && info == InfoPopup::kSlidingIn) tip[0] = ms;
+      if (tip[0] >= 0 && tip[1] < 0 && info == InfoPopup::kShown) tip[1] = ms;
+      if (tab[0] < 0 && CustomisationIn(game, CustomizePopup::kTabIn)) tab[0] = ms;
+      if (tab[0] >= 0 && tab[1] < 0 && CustomisationIn(game, CustomizePopup::kTab)) tab[1] = ms;
+      s.Frame();
+    }
+    ASSERT_TRUE(tip[1] >= 0 && tab[1] >= 0);
+    t.push_back(tip[1] - tip[0]);
+    t.push_back(tab[1] - tab[0]);
+    s.Tap(size.W(60), size.height - size.H(10));
+    t.push_back(MsUntil(s, [&] { return CustomisationIn(game, CustomizePopup::kGrid); }));
+    // The panel closes once the view has swung into the customisation.
+    ASSERT_TRUE(s.FramesUntil(
+        [&] { return s.craft()->camera()->getState() == flight::kCameraCustomize; }, 300));
+    const CustomizePopup& panel = *game->m_customizePopup;
+    s.Tap(size.W(60), size.height - panel.panelHeight() + panel.tabHeight() / 2);
+    t.push_back(MsUntil(s, [&] { return CustomisationIn(game, CustomizePopup::kTab); }));
+    ASSERT_EQ(t.size(), static_cast<size_t>(kCount));
+    times.push_back(t);
+  }
+  for (size_t i = 0; i < times.size(); ++i)
+    for (int j = 0; j < kCount; ++j) {
+      SCOPED_TRACE(std::to_string(kSizes[i].width) + " x " + std::to_string(kSizes[i].height) +
+                   ", " + kSlides[j]);
+      ASSERT_GT(times[0][j], 0);
+      EXPECT_GT(times[i][j], 0);
+      EXPECT_NEAR(times[i][j], times[0][j], times[0][j] / 10) << "ms at 480 x 320: " << times[0][j];
+    }
+}
+
 }  // namespace screen_sizes_test
