@@ -709,4 +709,59 @@ TEST(ScreenSizes, SlidesTakeTheSameTimeAtEverySize) {
     }
 }
 
+// At every size a tap is taken as soon as the screen under it is shown: on
+// the level map 100 ms after the title menu has slid away (the screen still
+// clearing from the menu's dim), a tap on level 0's icon starts it; on pad 0
+// 100 ms after the customisation panel has closed back to its tab (the view
+// still swinging back), a tap on the glider starts its launch.
+TEST(ScreenSizes, TapsAreTakenAsSoonAsTheScreenIsShown) {
+  for (const Size size : kSizes) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    flightdemo::Session s(size.width, size.height);
+    ASSERT_EQ(s.Start(), 0);
+    std::string log;
+    ASSERT_TRUE(flightdemo::TitleToLevelMap(
+        s, [](const flightdemo::Shot&) {}, &log))
+        << log;
+    FernixGame* game = s.game();
+    game->handleEvent(flight::kEventMenu, -1, -1, -1, nullptr, nullptr, -1);
+    ASSERT_TRUE(s.FramesUntil(
+        [&] { return game->getMenu() != nullptr && game->getMenu()->getState() == Menu::kOpen; },
+        300));
+    // Its back button slides it away and then closes the title menu.
+    s.Tap(game->getMenu()->getBackX(), game->getMenu()->getBackY());
+    ASSERT_TRUE(s.FramesUntil([&] { return game->getMenu() == nullptr; }, 300));
+    ASSERT_EQ(game->getState(), FernixGame::kLevelMap);
+    for (int ms = 0; ms < 100; ms += flightdemo::kFrameMs) s.Frame();
+    s.Tap(game->m_iconX[0], game->m_iconY[0]);
+    s.Frame();
+    EXPECT_TRUE(game->getState() == FernixGame::kStartLevel ||
+                game->getState() == FernixGame::kStartRewardLevel)
+        << "the level map's tap was dropped";
+    ASSERT_TRUE(s.FramesUntil(
+        [&] {
+          return game->getState() == FernixGame::kPlay && game->getFadeStatus() == UI::kClear;
+        },
+        300));
+
+    ASSERT_TRUE(s.FramesUntil([&] { return CustomisationIn(game, CustomizePopup::kTab); }, 300));
+    s.Tap(size.W(60), size.height - size.H(10));
+    ASSERT_TRUE(s.FramesUntil([&] { return CustomisationIn(game, CustomizePopup::kGrid); }, 300));
+    ASSERT_TRUE(s.FramesUntil(
+        [&] { return s.craft()->camera()->getState() == flight::kCameraCustomize; }, 300));
+    const CustomizePopup& panel = *game->m_customizePopup;
+    s.Tap(size.W(60), size.height - panel.panelHeight() + panel.tabHeight() / 2);
+    ASSERT_TRUE(s.FramesUntil([&] { return CustomisationIn(game, CustomizePopup::kTab); }, 300));
+    for (int ms = 0; ms < 100; ms += flightdemo::kFrameMs) s.Frame();
+    int x = 0, y = 0;
+    ASSERT_TRUE(s.GliderOnScreen(&x, &y));
+    s.Tap(x, y);
+    s.Frame();
+    const int camera = s.craft()->camera()->getState();
+    EXPECT_TRUE(camera == flight::kCameraTapped || camera == flight::kCameraSwingingBack ||
+                camera == flight::kCameraReadyToLaunch)
+        << "the glider's tap was dropped; the camera is in state " << camera;
+  }
+}
+
 }  // namespace screen_sizes_test
