@@ -317,16 +317,18 @@ void AchievementsPopup::update(int ms) {
   }
   if (m_inputLock > 0) m_inputLock -= ms;
   const float H = static_cast<float>(m_host != nullptr ? m_host->screenHeight() : 320);
+  // The slide takes the same time on every screen: 0.5 px/ms on a 320-pixel height.
+  const float step = 0.5f * static_cast<float>(ms) * H / 320;
   switch (m_state) {
     case kSlidingIn:
-      m_y -= 0.5f * static_cast<float>(ms);
+      m_y -= step;
       if (m_y < 0) {
         m_y = 0;
         m_state = kBrowsing;
       }
       break;
     case kSlidingOut:
-      m_y += 0.5f * static_cast<float>(ms);
+      m_y += step;
       if (m_y > H) m_state = kClosed;
       break;
     case kOpeningDetail:

@@ -414,21 +414,21 @@ void Camera::resetUserInteraction() {
 
 void Camera::onPointerPressed(int x, int y) {
   if (!TouchState()) return;
-  m_pressState = m_state;
+  m_pressState = TouchAs();
   m_pressX = m_lastX = x;
   m_pressY = m_lastY = y;
   m_dragX = m_dragY = 0;
   m_pressYaw = m_orbitYaw;
   m_pressElevation = m_orbitElevation;
   m_tap = 0;
-  if (m_state == kCameraOrbit && m_craftX > 0 && m_craftY > 0 &&
+  if (m_pressState == kCameraOrbit && m_craftX > 0 && m_craftY > 0 &&
       FlightUtil::abs(x - m_craftX) < m_screenWidth / 2 &&
       FlightUtil::abs(y - m_craftY) < m_screenHeight / 2)
     m_tap = 1;
 }
 
 void Camera::onPointerDragged(int x, int y) {
-  if (!TouchState() || m_pressState != m_state) return;
+  if (!TouchState() || m_pressState != TouchAs()) return;
   m_dragX = m_pressX >= 0 ? m_pressX - x : 0;
   m_dragY = m_pressY >= 0 ? m_pressY - y : 0;
   m_lastX = x;
@@ -438,9 +438,14 @@ void Camera::onPointerDragged(int x, int y) {
 }
 
 void Camera::onPointerReleased(int x, int y) {
-  if (!TouchState() || m_pressState != m_state) return;
+  if (!TouchState() || m_pressState != TouchAs()) return;
   if (m_tap && FlightUtil::abs(x - m_craftX) < m_screenWidth / 2 &&
       FlightUtil::abs(y - m_craftY) < m_screenHeight / 2) {
+    // A tap during the swing back ends it where it stands, in the pad's projection.
+    if (m_state == kCameraLeavingCustomize) {
+      SetProjection(m_projection[0], m_projection[1], m_projection[2]);
+      m_time = 0;
+    }
     m_state = kCameraTapped;
     m_next = kCameraNone;
   }

@@ -9,6 +9,7 @@
 #include <wchar.h>
 
 #include "FlightUtil.h"
+#include "JNILink.h"
 #include "TimedChallenge.h"
 #include "UI.h"
 #include "m3g/kit.h"
@@ -63,25 +64,30 @@ void Craft::render() {
   if (ui == nullptr) return;
   ScreenFromController();
   const int cx = m_screenWidth / 2, cy = m_screenHeight / 2;
+  // Offsets of the 480 x 320 layout, scaled with the screen as the images are.
+  const float sx = __zemrajni_scale2D_factor_x > 0 ? __zemrajni_scale2D_factor_x : 1;
+  const float sy = __zemrajni_scale2D_factor_y > 0 ? __zemrajni_scale2D_factor_y : 1;
+  const int arrowX = static_cast<int>(kArrowOffset * sx),
+            arrowY = static_cast<int>(kArrowOffset * sy);
   if (m_counterTime > 0) {
     int x, y;
     if (ScreenPosition(m_body, &x, &y)) {
       ui->paintImage(m_counterImage, x, y, kAnchorBottomLeft);
-      ui->paintText(m_counterText, kCounterFont, x + kCounterTextDx, y + kCounterTextDy, -1,
-                    kAnchorTopCentre, true);
+      ui->paintText(m_counterText, kCounterFont, x + static_cast<int>(kCounterTextDx * sx),
+                    y + static_cast<int>(kCounterTextDy * sy), -1, kAnchorTopCentre, true);
     }
   }
   if (m_hasTarget) {
     const float h = m_guideAngles[0], v = m_guideAngles[1];
     if (h > kArrowAngle)
-      ui->paintImage(kArrowLeft, cx - kArrowOffset, cy, kAnchorCentre);
+      ui->paintImage(kArrowLeft, cx - arrowX, cy, kAnchorCentre);
     else if (h < -kArrowAngle)
-      ui->paintImage(kArrowRight, cx + kArrowOffset, cy, kAnchorCentre);
+      ui->paintImage(kArrowRight, cx + arrowX, cy, kAnchorCentre);
     if (h > -kVerticalWindow && h < kVerticalWindow) {
       if (v > kArrowAngle)
-        ui->paintImage(kArrowUp, cx, cy - kArrowOffset, kAnchorCentre);
+        ui->paintImage(kArrowUp, cx, cy - arrowY, kAnchorCentre);
       else if (v < -kArrowAngle)
-        ui->paintImage(kArrowDown, cx, cy + kArrowOffset, kAnchorCentre);
+        ui->paintImage(kArrowDown, cx, cy + arrowY, kAnchorCentre);
     }
   }
   if (m_flash > 0) ui->paintImage(kFlashImage, cx, cy, kAnchorCentre);

@@ -196,24 +196,28 @@ void CustomizePopup::update(int ms) {
     m_loadingShown = 0;
     m_pendingWing = m_pendingStyle = -1;
   }
+  // Slides take the same time on every screen: their speeds are the 480 x 320
+  // layout's times the factor the tab (by height) and the panel (as images) grow by.
   const float fms = static_cast<float>(ms);
+  const float tabStep = 0.1f * fms * __zemrajni_scale2D_factor_y;
+  const float panelStep = 0.5f * fms * FlightUtil::imageScale();
   switch (m_state) {
     case kTabIn:
-      m_offset -= 0.1f * fms;
+      m_offset -= tabStep;
       if (m_offset < 0) m_offset = 0, m_state = kTab;
       break;
     case kTabOut:
-      m_offset += 0.1f * fms;
+      m_offset += tabStep;
       if (m_offset > m_k[0]) m_offset = static_cast<float>(m_k[0]), m_state = kHidden;
       break;
     case kPanelUp:
-      m_offset -= 0.5f * fms;
+      m_offset -= panelStep;
       if (m_offset < 0) m_offset = 0, m_state = kGrid;
       break;
     case kGridClosing:
     case kWingPanelClosing:
     case kStylePanelClosing:
-      m_offset += 0.5f * fms;
+      m_offset += panelStep;
       if (m_offset > m_panelH - m_k[0]) m_offset = 0, m_state = kTab;
       break;
     case kWingOpening:
@@ -332,8 +336,7 @@ void CustomizePopup::DrawItem(int item, int x, int y) {
     if (ItemUnlocked(item)) image = row.image;
   }
   ui->paintImage(image, x, y, UI::kHCenter | UI::kVCenter);
-  const int pitch = m_cellW + m_k[4] - 2;
-  ui->paintText(name, 5, x, y + m_cellH / 2, pitch > 1 ? pitch : 1, UI::kHCenter | UI::kTop, false);
+  ui->paintText(name, 5, x, y + m_cellH / 2, nameWrapWidth(), UI::kHCenter | UI::kTop, false);
 }
 
 void CustomizePopup::render() {

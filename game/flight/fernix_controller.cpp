@@ -446,7 +446,10 @@ void FernixGame::render(m3g::IGraphics3D* g) {
   if (g == nullptr) return;
   m3g::IObject3D* world = nullptr;
   if (m_state >= kPlay && m_state <= kResetting) {
-    if (m_craft != nullptr) m_craft->render(g);
+    if (m_craft != nullptr) {
+      FlightUtil::fitProjection(m_craft->world(), m_width, m_height);
+      m_craft->render(g);
+    }
     return;
   }
   if (m_state == kClosingFinal || m_state == kFinal || m_state == kFinalDone)
@@ -455,7 +458,9 @@ void FernixGame::render(m3g::IGraphics3D* g) {
     world = m_worlds[m_state - 29];
   else
     world = m_worlds[0];
-  if (world != nullptr) g->renderWorld(As<m3g::IWorld>(world));
+  if (world == nullptr) return;
+  FlightUtil::fitProjection(As<m3g::IWorld>(world), m_width, m_height);
+  g->renderWorld(As<m3g::IWorld>(world));
 }
 
 void FernixGame::render() {

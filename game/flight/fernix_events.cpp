@@ -490,10 +490,15 @@ void FernixGame::StartFinal() {
 
 // ---- pointer input ----
 
+// Input passes while the screen is clear and whenever the fade is the menus'
+// dim (dimming, dimmed or clearing again: the screen stays in sight); a fade
+// through white between scenes holds it back.
+bool FernixGame::InputPasses() const {
+  return getFadeStatus() == UI::kClear || (m_ui != nullptr && m_ui->getFadeOpacity() == kDim);
+}
+
 void FernixGame::onPointerPressed(int x, int y) {
-  const int status = getFadeStatus();
-  const bool dimmed = status == UI::kCovered && m_ui != nullptr && m_ui->getFadeOpacity() == kDim;
-  if (status != UI::kClear && !dimmed) return;
+  if (!InputPasses()) return;
   if (m_quitConfirmation) return;
   if (m_menu != nullptr) m_menu->onPointerPressed(x, y);
   if (m_infoPopup != nullptr) m_infoPopup->onPointerPressed(x, y);
@@ -562,9 +567,7 @@ void FernixGame::onPointerPressed(int x, int y) {
 }
 
 void FernixGame::onPointerDragged(int x, int y) {
-  const int status = getFadeStatus();
-  const bool dimmed = status == UI::kCovered && m_ui != nullptr && m_ui->getFadeOpacity() == kDim;
-  if (status != UI::kClear && !dimmed) return;
+  if (!InputPasses()) return;
   if (m_menu != nullptr) m_menu->onPointerDragged(x, y);
   if (m_infoPopup != nullptr) m_infoPopup->onPointerDragged(x, y);
   if (m_achievementsPopup != nullptr) m_achievementsPopup->onPointerDragged(x, y);
@@ -573,9 +576,7 @@ void FernixGame::onPointerDragged(int x, int y) {
 }
 
 void FernixGame::onPointerReleased(int x, int y) {
-  const int status = getFadeStatus();
-  const bool dimmed = status == UI::kCovered && m_ui != nullptr && m_ui->getFadeOpacity() == kDim;
-  if (status != UI::kClear && !dimmed) return;
+  if (!InputPasses()) return;
   if (m_menu != nullptr) m_menu->onPointerReleased(x, y);
   if (m_infoPopup != nullptr && m_infoPopup->onPointerReleased(x, y)) x = y = -1;
   if (m_achievementsPopup != nullptr) m_achievementsPopup->onPointerReleased(x, y);

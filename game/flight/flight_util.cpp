@@ -11,6 +11,7 @@
 #include "CResource.h"
 #include "CResourceManager.h"
 #include "CSwerve.h"
+#include "JNILink.h"
 #include "WideString.h"
 #include "m3g/host_hooks.h"
 #include "m3g/kit.h"
@@ -178,6 +179,97 @@ m3g::INode* GetINodeChild(m3g::INode* node, int index) {
   return child;
 }
 
+namespace {
+
+int BytesPerPixel(int32_t format) {
+  switch (format) {
+    case m3g::kFormatAlpha:
+    case m3g::kFormatLuminance:
+      return 1;
+    case m3g::kFormatLuminanceAlpha:
+      return 2;
+    case m3g::kFormatRGB:
+      return 3;
+    case m3g::kFormatRGBA:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+// Resamples the image in place to its size times factor (bilinear, the colour
+// weighted by its alpha so that transparent pixels lend no colour to the rim).
+void ScaleImage(m3g::IImage2D* image, float factor) {
+  m3g::swvImage* record = image->getRecord();
+  if (record == nullptr || record->pixels == nullptr) return;
+  const int w = record->width, h = record->height, format = record->format;
+  const int bpp = BytesPerPixel(format);
+  const int nw = static_cast<int>(lroundf(static_cast<float>(w) * factor));
+  const int nh = static_cast<int>(lroundf(static_cast<float>(h) * factor));
+  if (bpp == 0 || w <= 0 || h <= 0 || nw <= 0 || nh <= 0 || nw > 2048 || nh > 2048 ||
+      (nw == w && nh == h))
+    return;
+  const bool alpha = format == m3g::kFormatRGBA || format == m3g::kFormatLuminanceAlpha;
+  const int colours = alpha ? bpp - 1 : bpp;
+  const int bytes = nw * nh * bpp;
+  auto* out = static_cast<uint8_t*>(np_malloc(bytes));
+  if (out == nullptr) return;
+  const uint8_t* in = record->pixels;
+  for (int y = 0; y < nh; ++y) {
+    const float fy = fmaxf((static_cast<float>(y) + 0.5f) * h / nh - 0.5f, 0);
+    const int y0 = static_cast<int>(fy), y1 = y0 + 1 < h ? y0 + 1 : y0;
+    const float ty = fy - static_cast<float>(y0);
+    for (int x = 0; x < nw; ++x) {
+      const float fx = fmaxf((static_cast<float>(x) + 0.5f) * w / nw - 0.5f, 0);
+      const int x0 = static_cast<int>(fx), x1 = x0 + 1 < w ? x0 + 1 : x0;
+      const float tx = fx - static_cast<float>(x0);
+      const uint8_t* corner[4] = {in + (y0 * w + x0) * bpp, in + (y0 * w + x1) * bpp,
+                                  in + (y1 * w + x0) * bpp, in + (y1 * w + x1) * bpp};
+      const float weight[4] = {(1 - tx) * (1 - ty), tx * (1 - ty), (1 - tx) * ty, tx * ty};
+      float a[4] = {1, 1, 1, 1}, sumA = 0;
+      for (int k = 0; k < 4; ++k) {
+        if (alpha) a[k] = corner[k][bpp - 1] / 255.0f;
+        sumA += weight[k] * a[k];
+      }
+      uint8_t* o = out + (y * nw + x) * bpp;
+      for (int c = 0; c < colours; ++c) {
+        float v = 0;
+        for (int k = 0; k < 4; ++k) v += weight[k] * a[k] * corner[k][c];
+        v = sumA > 0 ? v / sumA : 0;
+        o[c] = static_cast<uint8_t>(fminf(fmaxf(v + 0.5f, 0), 255));
+      }
+      if (alpha) o[bpp - 1] = static_cast<uint8_t>(fminf(sumA * 255 + 0.5f, 255));
+    }
+  }
+  image->initFromPixels(format, nw, nh, bytes, out);
+  np_free(out);
+}
+
+}  // namespace
+
+float FlightUtil::imageScale() {
+  const float sx = __zemrajni_scale2D_factor_x, sy = __zemrajni_scale2D_factor_y;
+  const float f = sx < sy ? sx : sy;
+  return f > 0 ? f : 1;
+}
+
+void FlightUtil::fitProjection(m3g::IWorld* world, int width, int height) {
+  if (world == nullptr || width <= 0 || height <= 0) return;
+  m3g::ICamera* camera = world->getActiveCamera();
+  if (camera == nullptr) return;
+  float params[4] = {0, 0, 0, 0};
+  int32_t type = 0;
+  const float aspect = static_cast<float>(width) / static_cast<float>(height);
+  if (camera->getProjectionParams(4, params, &type) >= 0 && params[0] > 0 &&
+      fabsf(params[1] - aspect) > 1e-5f * aspect) {
+    if (type == m3g::kProjectionPerspective)
+      camera->setPerspective(params[0], aspect, params[2], params[3]);
+    else if (type == m3g::kProjectionParallel)
+      camera->setParallel(params[0], aspect, params[2], params[3]);
+  }
+  camera->Release();
+}
+
 int SetSprite3DImage(m3g::ISprite3D* sprite, int imageResourceId) {
   CSwerve* swerve = CSwerve::GetInstance();
   CApp* app = CApp::Running();
@@ -197,6 +289,7 @@ int SetSprite3DImage(m3g::ISprite3D* sprite, int imageResourceId) {
     m3g::IImage2D* image = nullptr;
     swvPNGLoadBuffer(swerve->m_system, static_cast<int32_t>(data->m_nSize), data->m_pData, &image);
     if (image != nullptr) {
+      if (!sprite->isScaled()) ScaleImage(image, FlightUtil::imageScale());
       sprite->setImage(image);
       image->Release();
       result = 1;
@@ -215,6 +308,8 @@ bool FlightUtil::projectToScreen(m3g::IWorld* world, m3g::INode* node, m3g::ITra
   m3g::ICamera* camera = world->getActiveCamera();
   if (camera == nullptr) return false;
   bool placed = false;
+  // The position where the world is drawn: through the screen's aspect.
+  fitProjection(world, width, height);
   if (projection != nullptr && work != nullptr) {
     camera->getProjectionTransform(projection);
     int32_t ok = 0;

@@ -1,6 +1,7 @@
 // The information banner.
 #include "InfoPopup.h"
 
+#include "FlightUtil.h"
 #include "JNILink.h"
 #include "UI.h"
 #include "np_mem.h"
@@ -95,7 +96,13 @@ void InfoPopup::closeAndClear() {
   close();
 }
 
-int InfoPopup::getPopupDuration() const { return static_cast<int>(m_bgH / 0.1) * 2 + 7000; }
+// The banner slides its own height, which grows as images do, at a speed
+// that grows with it: the same time on every screen.
+float InfoPopup::SlideSpeed() { return kInfoSlidePerMs * FlightUtil::imageScale(); }
+
+int InfoPopup::getPopupDuration() const {
+  return static_cast<int>(m_bgH / (0.1 * static_cast<double>(FlightUtil::imageScale()))) * 2 + 7000;
+}
 
 void InfoPopup::update(int ms) {
   if (m_firstUpdate != 0) {
@@ -110,7 +117,7 @@ void InfoPopup::update(int ms) {
         m_stepStarted = 1;
         if (m_host != nullptr) m_host->playSound(kInfoSlideSound);
       }
-      m_y += kInfoSlidePerMs * static_cast<float>(ms);
+      m_y += SlideSpeed() * static_cast<float>(ms);
       if (m_y > 0) {
         m_y = 0;
         if (m_shown.soundSlot >= 0 && m_host != nullptr) m_host->playSound(m_shown.soundSlot);
@@ -129,7 +136,7 @@ void InfoPopup::update(int ms) {
         m_stepStarted = 1;
         if (m_host != nullptr) m_host->playSound(kInfoSlideSound);
       }
-      m_y -= kInfoSlidePerMs * static_cast<float>(ms);
+      m_y -= SlideSpeed() * static_cast<float>(ms);
       if (m_y < static_cast<float>(-m_bgH)) {
         if (m_hasPending != 0) {
           Free(m_shown);

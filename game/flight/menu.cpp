@@ -121,32 +121,35 @@ int Menu::update(int ms) {
     m_firstUpdate = 0;
     ms = 0;
   }
-  const float step = kSlidePxPerMs * static_cast<float>(ms);
+  // A slide crosses the screen in the same time on every screen: the speed
+  // is that of the 480 x 320 layout times the screen's size on that axis.
+  const float w = static_cast<float>(ScreenWidth()), h = static_cast<float>(ScreenHeight());
+  const float stepX = kSlidePxPerMs * static_cast<float>(ms) * w / kLayoutWidth;
+  const float stepY = kSlidePxPerMs * static_cast<float>(ms) * h / kLayoutHeight;
   if (m_state == kOpening) {
-    m_slideX = TowardsZero(m_slideX, step);
-    m_slideY = TowardsZero(m_slideY, step);
+    m_slideX = TowardsZero(m_slideX, stepX);
+    m_slideY = TowardsZero(m_slideY, stepY);
     if (m_slideX != 0) return 0;
     if (m_slideY == 0) m_state = kOpen;
     return 0;
   }
   if (m_state != kClosing) return 0;
-  const float w = static_cast<float>(ScreenWidth()), h = static_cast<float>(ScreenHeight());
   bool out = false;
   switch (m_direction) {
     case 0:
-      m_slideY += step;
+      m_slideY += stepY;
       out = m_slideY > h;
       break;
     case 1:
-      m_slideY -= step;
+      m_slideY -= stepY;
       out = m_slideY < -h;
       break;
     case 2:
-      m_slideX += step;
+      m_slideX += stepX;
       out = m_slideX > w;
       break;
     default:
-      m_slideX -= step;
+      m_slideX -= stepX;
       out = m_slideX < -w;
       break;
   }

@@ -410,7 +410,13 @@ int UI::getTextDimension(const wchar_t* text, int font, int* w, int* h, int wrap
             space = k;
             break;
           }
-        if (space > 0) n = space;
+        if (space > 0) {
+          n = space;
+        } else {
+          // A word is never cut: one wider than the wrap width takes its
+          // line whole and runs past it.
+          while (start + n < length && text[start + n] != L' ') ++n;
+        }
       }
       if (n < 1) n = 1;
       lineW = f->MeasureTextWidth(text + start, n, -1, nullptr);

@@ -80,8 +80,13 @@ class Camera {
   void SwingBehind(int ms, Offsets& o);     // back behind the glider after a tap
   void FollowLaunch(int ms, float at[3], Offsets& o);
   void BlendIntoChase(int ms, Offsets& o);
+  // The swing back from the customisation view already takes the pad's
+  // gestures, so a tap on the glider is not lost while it ends.
+  flight::CameraState TouchAs() const {
+    return m_state == flight::kCameraLeavingCustomize ? flight::kCameraOrbit : m_state;
+  }
   bool TouchState() const {
-    return m_state == flight::kCameraOrbit || m_state == flight::kCameraCustomize;
+    return TouchAs() == flight::kCameraOrbit || m_state == flight::kCameraCustomize;
   }
   void Place(int ms, const float at[3], float heading, float turn, float pitchInput, float a,
              float b, float c, bool snap, float followSpeed);

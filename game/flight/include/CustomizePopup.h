@@ -78,6 +78,11 @@ class CustomizePopup {
   }
   int tabHeight() const { return m_k[0]; }
   int panelHeight() const { return m_panelH; }
+  // The width a cell's name wraps to: the cell pitch less two pixels.
+  int nameWrapWidth() const {
+    const int pitch = m_cellW + m_k[4] - 2;
+    return pitch > 1 ? pitch : 1;
+  }
   // The detail's text id (locked or unlocked text) and whether stat bars show.
   int detailText() const;
   bool showsStatBars() const;

@@ -273,6 +273,8 @@ class FernixGame : public CraftHost, public PopupHost, public MenuHost {
   void SkipCutscene();
   // Fades in a screen left black (not one dimmed under a menu) for a scene that did not come.
   void UncoverSkipped();
+  // Whether pointer input reaches the menus, popups and the game now.
+  bool InputPasses() const;
   void LoadSlotMedia(int slot);
   void StateStep(int ms);
   void UnlockLevel(int level);

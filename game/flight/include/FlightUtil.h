@@ -54,6 +54,13 @@ class FlightUtil {
   static bool projectToScreen(m3g::IWorld* world, m3g::INode* node, m3g::ITransform* projection,
                               m3g::ITransform* work, int width, int height, bool frontOnly, int* x,
                               int* y);
+  // The factor images and fonts are drawn by: the smaller of the two 2D
+  // layout factors, so that what is round stays round.
+  static float imageScale();
+  // Gives the world's active camera the screen's aspect (its field of view,
+  // near and far planes kept), so the world is not stretched on screens of
+  // another shape than the scene's.
+  static void fitProjection(m3g::IWorld* world, int width, int height);
   // A model resource's first node, taken out of its scene (one reference), or null.
   static m3g::INode* LoadModel(int resource);
   // Hands a node's own translation to its children and clears it.
@@ -62,7 +69,9 @@ class FlightUtil {
 
 // Child index of a node that is a group (one reference), else null.
 m3g::INode* GetINodeChild(m3g::INode* node, int index);
-// Decodes the PNG of an image resource into the sprite's image: 1, or 0.
+// Decodes the PNG of an image resource into the sprite's image: 1, or 0. A
+// sprite drawn at its image's pixel size gets the image resampled by
+// FlightUtil::imageScale, so that it grows with the screen as the overlay does.
 int SetSprite3DImage(m3g::ISprite3D* sprite, int imageResourceId);
 
 #endif  // VAYLO_FLIGHTUTIL_H

@@ -30,6 +30,8 @@ class InfoPopup {
   void setDelay(int ms) { m_delay = ms; }
   int delay() const { return m_delay; }
   int getPopupDuration() const;
+  // Slide speed in pixels per ms.
+  static float SlideSpeed();
   void update(int ms);
   void render();
   void onPointerPressed(int, int) {}

@@ -28,7 +28,9 @@ class MenuHost {
 class Menu {
  public:
   static constexpr int kMaxItems = 10;
+  // Slide speed on the 480 x 320 layout, scaled with the screen.
   static constexpr float kSlidePxPerMs = 0.5f;
+  static constexpr float kLayoutWidth = 480, kLayoutHeight = 320;
   // A release selects the back button within this distance of its centre (both axes).
   static constexpr int kBackRadius = 30;
   enum State : int { kOpening = 0, kOpen = 1, kClosing = 2, kClosed = 3 };

@@ -4,6 +4,7 @@
 #ifndef VAYLO_FLIGHT_TESTS_FRAMEPIXELS_H
 #define VAYLO_FLIGHT_TESTS_FRAMEPIXELS_H
 
+#include <math.h>
 #include <stdint.h>
 #include <stdlib.h>
 
@@ -43,21 +44,19 @@ inline bool ColourNear(const Frame& f, int x, int y, uint32_t rgb, int slack = 1
   return false;
 }
 
-// The image drawn at its size centred on (x, y): most of its opaque pixels
-// along a grid (every third row and column) are on the screen, each within a
-// pixel for the sprite's snapping. Neighbours may cover its edge.
-inline bool ImageAt(const Frame& f, const flightart::Image& image, int x, int y) {
+// The image drawn at its size times scale centred on (x, y): most of its
+// opaque pixels along a grid (every third row and column) are on the screen,
+// each within a pixel for the sprite's snapping. Neighbours may cover its edge.
+inline bool ImageAt(const Frame& f, const flightart::Image& image, int x, int y, float scale = 1) {
   int checked = 0, found = 0;
   for (uint32_t row = 1; row + 1 < image.height; row += 3)
     for (uint32_t column = 1; column + 1 < image.width; column += 3) {
       const uint32_t argb = image.At(column, row);
       if ((argb >> 24) != 0xFF) continue;
       ++checked;
-      found += ColourNear(f, x - static_cast<int>(image.width / 2) + static_cast<int>(column),
-                          y - static_cast<int>(image.height / 2) + static_cast<int>(row),
-                          argb & 0xFFFFFF)
-                   ? 1
-                   : 0;
+      const int px = x + static_cast<int>(floorf((column + 0.5f - image.width / 2.0f) * scale));
+      const int py = y + static_cast<int>(floorf((row + 0.5f - image.height / 2.0f) * scale));
+      found += ColourNear(f, px, py, argb & 0xFFFFFF) ? 1 : 0;
     }
   return checked >= 8 && found * 5 >= checked * 4;
 }

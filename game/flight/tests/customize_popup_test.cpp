@@ -8,6 +8,8 @@
 #include "DataStorage.h"
 #include "GameConfig.h"
 #include "PopupTestHost.h"
+#include "UI.h"
+#include "np_mem.h"
 
 namespace customize_popup_test {
 
@@ -198,6 +200,52 @@ TEST_F(Customize, LockedWingShowsItsLockedTextWithoutStatBarsAndIsNotApplied) {
   // The strip closes straight from the detail.
   p.onPointerReleased(10, 320 - 240 + 5);
   EXPECT_EQ(p.state(), S::kWingPanelClosing);
+}
+
+// Every padlocked wing and style, opened from the grid, shows its text (how
+// to unlock it) from the pack, and every wing has its text for when it is
+// unlocked.
+TEST_F(Customize, EveryItemsDetailHasItsTextInThePack) {
+  auto hasText = [&](int id) {
+    wchar_t* text = host.overlay->getText(id);
+    const bool found = text != nullptr && text[0] != 0;
+    np_free(text);
+    return found;
+  };
+  for (int w = 0; w < CustomizePopup::kWings; ++w) {
+    int text = -1;
+    GameConfig::getWingDetails(w, nullptr, nullptr, nullptr, nullptr, nullptr, &text, nullptr,
+                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr);
+    EXPECT_TRUE(hasText(text)) << "wing " << w;
+  }
+  // Only the first wing and style are open in a new game.
+  host.store->clearBoolean(WingUnlockId(unlockedWing));
+  CustomizePopup p(&host);
+  ToGrid(p);
+  int locked = 0;
+  for (int page = 0; page < p.wingPages() + p.stylePages(); ++page) {
+    for (int i = 0; i < CustomizePopup::kMaxCells; ++i) {
+      const int item = p.cellItem(i);
+      if (item < 0 || item == 0 || item == 100) continue;
+      int x = 0, y = 0;
+      p.cellCentre(i, &x, &y);
+      p.onPointerReleased(x, y);
+      ASSERT_TRUE(p.state() == S::kWingOpening || p.state() == S::kStyleOpening) << item;
+      ++locked;
+      p.update(0);
+      p.update(501);
+      EXPECT_TRUE(hasText(p.detailText())) << "item " << item << " says nothing";
+      p.backCentre(&x, &y);
+      p.onPointerReleased(x, y);
+      Run(p, 501, 2);
+      ASSERT_EQ(p.state(), S::kGrid);
+    }
+    int x = 0, y = 0;
+    p.arrowCentre(true, &x, &y);
+    p.onPointerReleased(x, y);
+  }
+  EXPECT_EQ(locked, CustomizePopup::kWings + CustomizePopup::kStyles - 2);
 }
 
 TEST_F(Customize, MissingImagesLeaveOneColumnAndOneRow) {

@@ -9,6 +9,7 @@
 // and continue plate.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -391,15 +392,17 @@ TEST(DemoScenes, OpeningCutsceneAndFinalShowTheIslandTheGliderAndTheFinalsSprite
   }
   // The final's banner at the top and its continue plate in the continue
   // area, where their sprites are and where the controller takes the tap.
+  // Both are drawn by the screen's image scale, as the overlay's images are.
+  const float scale = std::min(kW / 480.0f, kH / 320.0f);
   const Shot& final = shots["flight_final"];
   EXPECT_TRUE(framepixels::ImageAt(final.frame,
                                    flightart::Trophy(kFinalImageA.width, kFinalImageA.height),
-                                   final.banner[0], final.banner[1]));
+                                   final.banner[0], final.banner[1], scale));
   EXPECT_NEAR(final.banner[0], X(kFinalBannerAt[0]), 2);
   EXPECT_NEAR(final.banner[1], Y(kFinalBannerAt[1]), 2);
   EXPECT_TRUE(framepixels::ImageAt(final.frame,
                                    flightart::PlayButton(kFinalImageB.width, kFinalImageB.height),
-                                   final.plate[0], final.plate[1]));
+                                   final.plate[0], final.plate[1], scale));
   EXPECT_GT(final.plate[0], X(320));
   EXPECT_LT(final.plate[0], X(440));
   EXPECT_GT(final.plate[1], Y(275));

@@ -5,17 +5,24 @@
 // names centred under them, the pause menu's panel, item texts and back
 // button, the achievements panel with its titles centred under their cells,
 // each whole on the screen; and the flight's gauges at their scaled size with
-// their needles inside them, clear of one another and of the glider tab. One
-// session a size, a few frames at each stop.
+// their needles inside them, clear of one another and of the glider tab. What
+// a person judges at each size: the gauges' faces round, the level map's
+// icons, emblem and start plate grown with the screen, no cell name cut
+// inside a word, every slide as long in game time as on 480 x 320, and a tap
+// taken 100 ms after its screen is shown. One session a size, a few frames at
+// each stop.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "AchievementsPopup.h"
+#include "Camera.h"
+#include "Craft.h"
 #include "CustomizePopup.h"
 #include "FernixGame.h"
 #include "FlightArt.h"
@@ -27,6 +34,7 @@
 #include "Menu.h"
 #include "ShellApp.h"
 #include "UI.h"
+#include "np_mem.h"
 
 namespace screen_sizes_test {
 
@@ -80,15 +88,32 @@ int TextPixels(const Frame& f, int x0, int y0, int x1, int y1) {
   return count;
 }
 
+// A box of the screen: left, top, right, bottom (exclusive).
+struct Box {
+  int x0, y0, x1, y1;
+  bool Meets(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
 struct Size {
   int width, height;
+  // The box of a w x h image of the 3D display centred at (x, y) of the 480 x
+  // 320 layout: the world is drawn through the screen's aspect with the
+  // scene's height of view, so the display grows by the height about the
+  // screen's centre.
+  Box Display(int x, int y, int w, int h) const {
+    const float k = height / 320.0f;
+    const int sw = static_cast<int>(w * k), sh = static_cast<int>(h * k);
+    const int cx = width / 2 + static_cast<int>((x - 240) * k), cy = static_cast<int>(y * k);
+    return Box{cx - sw / 2, cy - sh / 2, cx - sw / 2 + sw, cy - sh / 2 + sh};
+  }
   // A length of the 480 x 320 layout on this screen, across and down.
   int W(int v) const { return v * width / 480; }
   int H(int v) const { return v * height / 320; }
   // A length of an image, drawn by the smaller layout factor on both axes.
   int Image(int v) const { return static_cast<int>(v * std::min(width / 480.0, height / 320.0)); }
 };
-constexpr Size kSizes[] = {{480, 320}, {800, 480}, {854, 480}, {960, 640}, {1280, 720}};
+constexpr Size kSizes[] = {{480, 320},  {800, 480},  {854, 480},  {960, 640},
+                           {1024, 600}, {1280, 720}, {2560, 1440}};
 
 // The columns of light text pixels in the rows y0..y1 between columns x0 and
 // x1: {leftmost, rightmost}, both -1 when there is none.
@@ -362,12 +387,6 @@ TEST(ScreenSizes, TipBannerAndCustomisationPanelAreWholeWithTheirTexts) {
 
 namespace screen_sizes_test {
 
-// A box of the screen: left, top, right, bottom (exclusive).
-struct Box {
-  int x0, y0, x1, y1;
-  bool Meets(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
-};
-
 // The needle-coloured pixels within the box: each inside the dial's disc
 // (the ellipse its face is drawn as, a pixel of slack); their count.
 int NeedlePixels(const Frame& f, const Box& search, const Box& dial, bool* outside) {
@@ -388,8 +407,9 @@ int NeedlePixels(const Frame& f, const Box& search, const Box& dial, bool* outsi
 
 // On pad 0 with the glider tab shown, at every size: each gauge's face at the
 // size of the 480 x 320 layout scaled to the screen, where the layout puts
-// it, with its needle inside it; the wind marker on its plate; no gauge over
-// another or under the tab, and the tab drawn only as wide as it is.
+// it (the display before the camera grows with the screen's height about its
+// centre, as the world does), with its needle inside it; the wind marker on its plate; no gauge
+// over another or under the tab, and the tab drawn only as wide as it is.
 TEST(ScreenSizes, GaugesScaleWithTheirNeedlesAndStayClearOfTheTab) {
   for (const Size size : kSizes) {
     SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
@@ -400,10 +420,9 @@ TEST(ScreenSizes, GaugesScaleWithTheirNeedlesAndStayClearOfTheTab) {
     for (int i = 0; i < 3; ++i) s.Frame();
     const Frame f = Read(s);
     auto place = [&](const int(&at)[2], const flightscenes::ImageSize& image) {
-      const int w = size.W(static_cast<int>(image.width)),
-                h = size.H(static_cast<int>(image.height));
-      const int x = size.W(at[0]) - w / 2, y = size.H(at[1]) - h / 2;
-      return Box{x, y, x + w, y + h};
+      const Box b =
+          size.Display(at[0], at[1], static_cast<int>(image.width), static_cast<int>(image.height));
+      return b;
     };
     using namespace flightscenes;
     const Box altimeter = place(kAltimeterAt, kHudImages[0]);
@@ -458,6 +477,290 @@ TEST(ScreenSizes, GaugesScaleWithTheirNeedlesAndStayClearOfTheTab) {
     EXPECT_LT(beside, 3) << "the tab runs on past its tap area";
     EXPECT_TRUE(framepixels::ColourNear(f, tab.x1 - size.W(4), size.height - 3, panel, 1, 20))
         << "the tab";
+  }
+}
+
+}  // namespace screen_sizes_test
+
+namespace screen_sizes_test {
+
+// The box of the pixels near `rgb` (within tolerance) inside the search box;
+// x1 < x0 when there is none.
+Box ColourBox(const Frame& f, const Box& search, uint32_t rgb, int tolerance) {
+  Box b{search.x1, search.y1, search.x0 - 1, search.y0 - 1};
+  for (int y = search.y0; y < search.y1; ++y)
+    for (int x = search.x0; x < search.x1; ++x)
+      if (f.Inside(x, y) && framepixels::Near(f.At(x, y), rgb, tolerance)) {
+        b.x0 = std::min(b.x0, x);
+        b.y0 = std::min(b.y0, y);
+        b.x1 = std::max(b.x1, x + 1);
+        b.y1 = std::max(b.y1, y + 1);
+      }
+  return b;
+}
+
+// The factor images and fonts are drawn by on this screen.
+float ImageScale(const Size& size) { return std::min(size.width / 480.0f, size.height / 320.0f); }
+
+// On pad 0, at every size: the drawn face of each round gauge (the altimeter,
+// the speed gauge and the thermal lamp) is as wide as it is high within 3 %,
+// and as wide as on 480 x 320 times the screen's image scale within 6 %.
+TEST(ScreenSizes, GaugeFacesAreRoundAndGrowWithTheScreen) {
+  using namespace flightscenes;
+  struct Dial {
+    const char* what;
+    const int (&at)[2];
+    ImageSize image;
+    uint32_t face;
+  };
+  const Dial dials[] = {{"altimeter", kAltimeterAt, kHudImages[0], 0xE8ECF0},
+                        {"speed gauge", kSpeedGaugeAt, kHudImages[1], 0xE8ECF0},
+                        {"thermal lamp", kLampAt, kHudImages[2], 0x80C0FF}};
+  float designWidths[3] = {};
+  for (const Size size : kSizes) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    flightdemo::Session s(size.width, size.height);
+    ASSERT_TRUE(StartOnPad0(s));
+    ASSERT_TRUE(
+        s.FramesUntil([&] { return CustomisationIn(s.game(), CustomizePopup::kTab); }, 300));
+    for (int i = 0; i < 3; ++i) s.Frame();
+    const Frame f = Read(s);
+    for (int i = 0; i < 3; ++i) {
+      const Dial& d = dials[i];
+      SCOPED_TRACE(d.what);
+      // Looked for about where the layout puts it, a third of its size around.
+      const Box at = size.Display(d.at[0], d.at[1], static_cast<int>(d.image.width),
+                                  static_cast<int>(d.image.height));
+      const int mx = (at.x1 - at.x0) / 3, my = (at.y1 - at.y0) / 3;
+      const Box face =
+          ColourBox(f, Box{at.x0 - mx, at.y0 - my, at.x1 + mx, at.y1 + my}, d.face, 12);
+      ASSERT_GT(face.x1, face.x0);
+      const float w = static_cast<float>(face.x1 - face.x0),
+                  h = static_cast<float>(face.y1 - face.y0);
+      EXPECT_NEAR(w / h, 1.0f, 0.03f) << "drawn " << w << " x " << h;
+      if (size.width == 480) designWidths[i] = w;
+      ASSERT_GT(designWidths[i], 0);
+      EXPECT_NEAR(w / (designWidths[i] * ImageScale(size)), 1.0f, 0.06f)
+          << "drawn " << w << " wide, " << designWidths[i] << " on 480 x 320";
+    }
+  }
+}
+
+// At every size the level map's images grow with the screen as the overlay's
+// do: each level's icon over its site (level 0 unlocked, the others
+// padlocked), and on the title the emblem and the start plate.
+TEST(ScreenSizes, LevelMapImagesGrowWithTheScreen) {
+  for (const Size size : kSizes) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    flightdemo::Session s(size.width, size.height);
+    ASSERT_EQ(s.Start(), 0);
+    const float k = ImageScale(size);
+    Frame title;
+    std::string log;
+    ASSERT_TRUE(flightdemo::TitleToLevelMap(
+        s,
+        [&](const flightdemo::Shot& shot) {
+          if (shot.name == "flight_title") title = Read(s);
+        },
+        &log))
+        << log;
+    for (int i = 0; i < 3; ++i) s.Frame();
+    const Frame map = Read(s);
+    FernixGame* game = s.game();
+    for (int level = 0; level < 7; ++level) {
+      SCOPED_TRACE("level " + std::to_string(level));
+      const flightart::Image icon =
+          flightart::LevelIcon(level, level == 0, flightscenes::kIconSide);
+      EXPECT_TRUE(framepixels::ImageAt(map, icon, game->m_iconX[level], game->m_iconY[level], k));
+    }
+    const Box emblem = size.Display(240, flightscenes::kEmblemAt, 0, 0);
+    EXPECT_TRUE(framepixels::ImageAt(title, flightart::Emblem(176, 60), emblem.x0, emblem.y0, k))
+        << "the emblem";
+    const Box plate =
+        size.Display(flightscenes::kStartPlateAt[0], flightscenes::kStartPlateAt[1], 0, 0);
+    EXPECT_TRUE(framepixels::ImageAt(title, flightart::PlayButton(96, 40), plate.x0, plate.y0, k))
+        << "the start plate";
+  }
+}
+
+// At every size each wing's and style's name under its cell wraps only
+// between words: every line the overlay lays out is whole words of it.
+TEST(ScreenSizes, CellNamesWrapOnlyBetweenWords) {
+  for (const Size size : kSizes) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    flightdemo::Session s(size.width, size.height);
+    ASSERT_TRUE(StartOnPad0(s));
+    FernixGame* game = s.game();
+    ASSERT_TRUE(s.FramesUntil([&] { return CustomisationIn(game, CustomizePopup::kTab); }, 300));
+    s.Tap(size.W(60), size.height - size.H(10));
+    ASSERT_TRUE(s.FramesUntil([&] { return CustomisationIn(game, CustomizePopup::kGrid); }, 300));
+    const int wrap = game->m_customizePopup->nameWrapWidth();
+    std::vector<int> names;
+    for (int wing = 0; wing < CustomizePopup::kWings; ++wing) {
+      int name = -1;
+      GameConfig::getWingDetails(wing, nullptr, nullptr, nullptr, nullptr, &name, nullptr, nullptr,
+                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr, nullptr);
+      names.push_back(name);
+    }
+    for (const int id : {0x21FF0457, 0x21FF0383, 0x21FF0497, 0x21FF02E1, 0x21FF0412, 0x21FF0200,
+                         0x21FF04BD, 0x21FF03E3, 0x21FF0144, 0x21FF0521, 0x21FF01B6, 0x21FF03D9,
+                         0x21FF04DF, 0x21FF02B7, 0x21FF0243, 0x21FF03ED})
+      names.push_back(id);
+    UI* ui = game->getUI();
+    for (const int id : names) {
+      wchar_t* text = ui->getText(id);
+      ASSERT_NE(text, nullptr);
+      const std::wstring name(text);
+      np_free(text);
+      int w = 0, h = 0;
+      ui->getTextDimension(name.c_str(), 5, &w, &h, wrap, false);
+      for (int line = 0; line < ui->lineCount(); ++line) {
+        const size_t start = static_cast<size_t>(ui->lineStart(line));
+        const size_t end = start + static_cast<size_t>(ui->lineLength(line));
+        EXPECT_TRUE((start == 0 || name[start - 1] == L' ') &&
+                    (end == name.size() || name[end] == L' '))
+            << "\"" << std::string(name.begin(), name.end()) << "\" cut at line " << line
+            << " into \"" << std::string(name.begin() + start, name.begin() + end) << "\"";
+      }
+    }
+  }
+}
+
+// Game time (ms) until done(), one 16 ms frame after another; -1 past the limit.
+int MsUntil(flightdemo::Session& s, const std::function<bool()>& done, int limitMs = 6000) {
+  for (int ms = 0; ms <= limitMs; ms += flightdemo::kFrameMs) {
+    if (done()) return ms;
+    s.Frame();
+  }
+  return -1;
+}
+
+// Every slide takes the same time at every size (within 10 % of its time on
+// 480 x 320): the title menu in and out, the achievements in and out, the
+// first flight's tip banner in, the glider tab in and the customisation panel
+// up and down.
+TEST(ScreenSizes, SlidesTakeTheSameTimeAtEverySize) {
+  const char* kSlides[] = {"title menu in",    "title menu out",    "achievements in",
+                           "achievements out", "tip banner in",     "glider tab in",
+                           "customisation up", "customisation down"};
+  constexpr int kCount = sizeof kSlides / sizeof kSlides[0];
+  std::vector<std::vector<int>> times;
+  for (const Size size : kSizes) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    flightdemo::Session s(size.width, size.height);
+    ASSERT_EQ(s.Start(), 0);
+    std::string log;
+    ASSERT_TRUE(flightdemo::TitleToLevelMap(
+        s, [](const flightdemo::Shot&) {}, &log))
+        << log;
+    FernixGame* game = s.game();
+    std::vector<int> t;
+    auto menuIn = [&](int state) {
+      return game->getMenu() != nullptr && game->getMenu()->getState() == state;
+    };
+    game->handleEvent(flight::kEventMenu, -1, -1, -1, nullptr, nullptr, -1);
+    t.push_back(MsUntil(s, [&] { return menuIn(Menu::kOpen); }));
+    game->getMenu()->close();
+    t.push_back(MsUntil(s, [&] { return game->getMenu() == nullptr || menuIn(Menu::kClosed); }));
+    game->handleEvent(flight::kEventCloseTitleMenu, -1, -1, -1, nullptr, nullptr, -1);
+    game->handleEvent(flight::kEventAchievements, -1, -1, -1, nullptr, nullptr, -1);
+    t.push_back(MsUntil(s, [&] { return AchievementsIn(game, AchievementsPopup::kBrowsing); }));
+    game->m_achievementsPopup->closeDialog();
+    t.push_back(MsUntil(s, [&] { return game->m_achievementsPopup == nullptr; }));
+    // Back on the level map (the achievements rebuilt the title menu), into level 0.
+    ASSERT_TRUE(s.FramesUntil([&] { return menuIn(Menu::kOpen); }, 300));
+    game->handleEvent(flight::kEventCloseTitleMenu, -1, -1, -1, nullptr, nullptr, -1);
+    ASSERT_TRUE(s.FramesUntil(
+        [&] { return menuIn(Menu::kClosed) && game->getFadeStatus() == UI::kClear; }, 300));
+    ASSERT_TRUE(EnterLevel0(s));
+    // On pad 0 the tip banner and the glider tab slide in at once: each from
+    // the frame it starts to the frame it is in.
+    int tip[2] = {-1, -1}, tab[2] = {-1, -1};
+    for (int ms = 0; ms < 6000 && (tip[1] < 0 || tab[1] < 0); ms += flightdemo::kFrameMs) {
+      const int info = game->m_infoPopup != nullptr ? game->m_infoPopup->state() : -1;
+      if (tip[0] < 0 && info == InfoPopup::kSlidingIn) tip[0] = ms;
+      if (tip[0] >= 0 && tip[1] < 0 && info == InfoPopup::kShown) tip[1] = ms;
+      if (tab[0] < 0 && CustomisationIn(game, CustomizePopup::kTabIn)) tab[0] = ms;
+      if (tab[0] >= 0 && tab[1] < 0 && CustomisationIn(game, CustomizePopup::kTab)) tab[1] = ms;
+      s.Frame();
+    }
+    ASSERT_TRUE(tip[1] >= 0 && tab[1] >= 0);
+    t.push_back(tip[1] - tip[0]);
+    t.push_back(tab[1] - tab[0]);
+    s.Tap(size.W(60), size.height - size.H(10));
+    t.push_back(MsUntil(s, [&] { return CustomisationIn(game, CustomizePopup::kGrid); }));
+    // The panel closes once the view has swung into the customisation.
+    ASSERT_TRUE(s.FramesUntil(
+        [&] { return s.craft()->camera()->getState() == flight::kCameraCustomize; }, 300));
+    const CustomizePopup& panel = *game->m_customizePopup;
+    s.Tap(size.W(60), size.height - panel.panelHeight() + panel.tabHeight() / 2);
+    t.push_back(MsUntil(s, [&] { return CustomisationIn(game, CustomizePopup::kTab); }));
+    ASSERT_EQ(t.size(), static_cast<size_t>(kCount));
+    times.push_back(t);
+  }
+  for (size_t i = 0; i < times.size(); ++i)
+    for (int j = 0; j < kCount; ++j) {
+      SCOPED_TRACE(std::to_string(kSizes[i].width) + " x " + std::to_string(kSizes[i].height) +
+                   ", " + kSlides[j]);
+      ASSERT_GT(times[0][j], 0);
+      EXPECT_GT(times[i][j], 0);
+      EXPECT_NEAR(times[i][j], times[0][j], times[0][j] / 10) << "ms at 480 x 320: " << times[0][j];
+    }
+}
+
+// At every size a tap is taken as soon as the screen under it is shown: on
+// the level map 100 ms after the title menu has slid away (the screen still
+// clearing from the menu's dim), a tap on level 0's icon starts it; on pad 0
+// 100 ms after the customisation panel has closed back to its tab (the view
+// still swinging back), a tap on the glider starts its launch.
+TEST(ScreenSizes, TapsAreTakenAsSoonAsTheScreenIsShown) {
+  for (const Size size : kSizes) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    flightdemo::Session s(size.width, size.height);
+    ASSERT_EQ(s.Start(), 0);
+    std::string log;
+    ASSERT_TRUE(flightdemo::TitleToLevelMap(
+        s, [](const flightdemo::Shot&) {}, &log))
+        << log;
+    FernixGame* game = s.game();
+    game->handleEvent(flight::kEventMenu, -1, -1, -1, nullptr, nullptr, -1);
+    ASSERT_TRUE(s.FramesUntil(
+        [&] { return game->getMenu() != nullptr && game->getMenu()->getState() == Menu::kOpen; },
+        300));
+    // Its back button slides it away and then closes the title menu.
+    s.Tap(game->getMenu()->getBackX(), game->getMenu()->getBackY());
+    ASSERT_TRUE(s.FramesUntil([&] { return game->getMenu() == nullptr; }, 300));
+    ASSERT_EQ(game->getState(), FernixGame::kLevelMap);
+    for (int ms = 0; ms < 100; ms += flightdemo::kFrameMs) s.Frame();
+    s.Tap(game->m_iconX[0], game->m_iconY[0]);
+    s.Frame();
+    EXPECT_TRUE(game->getState() == FernixGame::kStartLevel ||
+                game->getState() == FernixGame::kStartRewardLevel)
+        << "the level map's tap was dropped";
+    ASSERT_TRUE(s.FramesUntil(
+        [&] {
+          return game->getState() == FernixGame::kPlay && game->getFadeStatus() == UI::kClear;
+        },
+        300));
+
+    ASSERT_TRUE(s.FramesUntil([&] { return CustomisationIn(game, CustomizePopup::kTab); }, 300));
+    s.Tap(size.W(60), size.height - size.H(10));
+    ASSERT_TRUE(s.FramesUntil([&] { return CustomisationIn(game, CustomizePopup::kGrid); }, 300));
+    ASSERT_TRUE(s.FramesUntil(
+        [&] { return s.craft()->camera()->getState() == flight::kCameraCustomize; }, 300));
+    const CustomizePopup& panel = *game->m_customizePopup;
+    s.Tap(size.W(60), size.height - panel.panelHeight() + panel.tabHeight() / 2);
+    ASSERT_TRUE(s.FramesUntil([&] { return CustomisationIn(game, CustomizePopup::kTab); }, 300));
+    for (int ms = 0; ms < 100; ms += flightdemo::kFrameMs) s.Frame();
+    int x = 0, y = 0;
+    ASSERT_TRUE(s.GliderOnScreen(&x, &y));
+    s.Tap(x, y);
+    s.Frame();
+    const int camera = s.craft()->camera()->getState();
+    EXPECT_TRUE(camera == flight::kCameraTapped || camera == flight::kCameraSwingingBack ||
+                camera == flight::kCameraReadyToLaunch)
+        << "the glider's tap was dropped; the camera is in state " << camera;
   }
 }
 

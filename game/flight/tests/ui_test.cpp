@@ -123,7 +123,7 @@ TEST_F(Overlay, PlaceholdersAreReplacedByTheirArguments) {
   np_free(fromText);
 }
 
-TEST_F(Overlay, TextWrapsAtSpacesInsideLongWordsAndAtMostAHundredLines) {
+TEST_F(Overlay, TextWrapsOnlyAtSpacesAndAtMostAHundredLines) {
   int w = 0, h = 0;
   EXPECT_EQ(ui->getTextDimension(L"short", 0, &w, &h, -1, false), 0);
   const int lineHeight = ui->getFontHeight(0);
@@ -136,15 +136,17 @@ TEST_F(Overlay, TextWrapsAtSpacesInsideLongWordsAndAtMostAHundredLines) {
   EXPECT_EQ(h, 3 * lineHeight);
   EXPECT_EQ((std::vector<int>{ui->lineStart(1), ui->lineLength(1)}), (std::vector<int>{6, 5}));
 
-  // A first word wider than the wrap width breaks inside the word.
+  // A word wider than the wrap width is not cut: it takes its line whole.
   ASSERT_EQ(ui->getTextDimension(L"wwwwwwwwwwwwwwwwwwww end", 0, &w, &h, 60, false), 1);
-  EXPECT_GT(ui->lineLength(0), 0);
-  EXPECT_LT(ui->lineLength(0), 20);
-  EXPECT_LE(ui->lineWidth(0), 60);
-
-  // A character wider than the wrap width still takes a line of its own.
+  EXPECT_EQ(ui->lineCount(), 2);
+  EXPECT_EQ(ui->lineLength(0), 20);
+  EXPECT_GT(ui->lineWidth(0), 60);
+  EXPECT_EQ(w, ui->lineWidth(0));
+  ASSERT_EQ(ui->getTextDimension(L"a wwwwwwwwwwwwwwwwwwww", 0, &w, &h, 60, false), 1);
+  EXPECT_EQ((std::vector<int>{ui->lineCount(), ui->lineStart(1), ui->lineLength(1)}),
+            (std::vector<int>{2, 2, 20}));
   ASSERT_EQ(ui->getTextDimension(L"WWW", 0, &w, &h, 1, false), 1);
-  EXPECT_EQ(ui->lineCount(), 3);
+  EXPECT_EQ(ui->lineCount(), 1);
 
   std::wstring many;
   for (int i = 0; i < 300; ++i) many += L"W ";

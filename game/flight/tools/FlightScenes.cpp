@@ -1053,6 +1053,67 @@ std::vector<Text> ScreenTexts() {
   for (uint32_t id : kTrips) out.push_back({id, names[n++].c_str()});
   for (uint32_t id : kWingNames) out.push_back({id, names[n++].c_str()});
   for (uint32_t id : kStyleNames) out.push_back({id, names[n++].c_str()});
+  // Each wing's and style's text: what an unlocked one is, and for a locked
+  // one how it is unlocked (a level's timed challenge or the final flight
+  // where that is what earns it, else its medal found in flight).
+  static const Text kItemTexts[] = {
+      {0x21FF0334, "A balanced wing for every flight."},
+      {0x21FF038D, "Light and steady: easy to handle."},
+      {0x21FF03FD, "Earn its medal in flight to unlock the Swift."},
+      {0x21FF019B, "Steady in every wind."},
+      {0x21FF046E, "Earn its medal in flight to unlock the Hawk."},
+      {0x21FF01A0, "Quick, sharp in turns and fast in a dive; it carries little."},
+      {0x21FF04BA, "Earn its medal in flight to unlock the Gull."},
+      {0x21FF04EF, "Climbs well and charges in thermals; slow to turn."},
+      {0x21FF0456, "Earn its medal in flight to unlock the Owl."},
+      {0x21FF0310, "Good lift and carry; it turns gently."},
+      {0x21FF01AF, "Earn its medal in flight to unlock the Tern."},
+      {0x21FF04D0, "Lifts well and turns sharply; it carries little."},
+      {0x21FF0162, "Earn its medal in flight to unlock the Crane."},
+      {0x21FF044C, "Very fast, dives hard and stores its boosts."},
+      {0x21FF01F2, "Earn its medal in flight to unlock the Stork."},
+      {0x21FF01D3, "Carries heavy loads, turns sharply and draws crystals in."},
+      {0x21FF01C4, "Earn its medal in flight to unlock the Heron."},
+      {0x21FF0231, "Fast, and never slower than its cruise."},
+      {0x21FF043F, "Finish the final flight to unlock the Finch."},
+      {0x21FF03CF, "A fast all-rounder."},
+      {0x21FF02C7, "Win Gem rush 2 to unlock the Raven."},
+      {0x21FF02F9, "Turns a little sharper than most."},
+      {0x21FF028D, "Earn its medal in flight to unlock the Eagle."},
+      {0x21FF01FC, "Rides every thermal high."},
+      {0x21FF0495, "Earn its medal in flight to unlock the Falcon."},
+      {0x21FF030B, "Earn its medal in flight to wear the Sunset colours."},
+      {0x21FF015E, "The colours of a summer evening."},
+      {0x21FF03B6, "Earn its medal in flight to wear the Ocean colours."},
+      {0x21FF01AC, "The colours of the open sea."},
+      {0x21FF0501, "Earn its medal in flight to wear the Forest colours."},
+      {0x21FF04A6, "The colours of the woods."},
+      {0x21FF025A, "Earn its medal in flight to wear the Sand colours."},
+      {0x21FF03EA, "The colours of the beach."},
+      {0x21FF0491, "Earn its medal in flight to wear the Night colours."},
+      {0x21FF0197, "The colours of the night sky."},
+      {0x21FF011F, "Earn its medal in flight to wear the Ember colours."},
+      {0x21FF04EE, "The colours of a dying fire."},
+      {0x21FF01A1, "Earn its medal in flight to wear the Frost colours."},
+      {0x21FF0190, "The colours of a winter morning."},
+      {0x21FF031E, "Earn its medal in flight to wear the Meadow colours."},
+      {0x21FF03E1, "The colours of the fields."},
+      {0x21FF04C8, "Earn its medal in flight to wear the Storm colours."},
+      {0x21FF0453, "The colours of the clouds."},
+      {0x21FF04AC, "Win Gem rush 4 to wear the Coral colours."},
+      {0x21FF04AE, "The colours of the reef."},
+      {0x21FF0287, "Win Gem rush 5 to wear the Amber colours."},
+      {0x21FF0476, "The colours of old resin."},
+      {0x21FF02A3, "Win Gem rush 1 to wear the Dusk colours."},
+      {0x21FF03A9, "The colours of the evening."},
+      {0x21FF0117, "Win Gem rush 3 to wear the Dawn colours."},
+      {0x21FF025D, "The colours of the morning."},
+      {0x21FF0205, "Earn its medal in flight to wear the Slate colours."},
+      {0x21FF02E9, "The colours of the cliffs."},
+      {0x21FF0247, "Win Gem rush 6 to wear the Gold colours."},
+      {0x21FF03BF, "The colours of the trophy."},
+  };
+  out.insert(out.end(), std::begin(kItemTexts), std::end(kItemTexts));
   for (uint32_t i = 0; i < 84; ++i) out.push_back({0x21FF0600 + i, names[n++].c_str()});
   for (uint32_t i = 0; i <= 110; ++i) out.push_back({0x21FF0700 + i, "Earned in flight."});
   return out;
