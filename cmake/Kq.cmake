@@ -13,7 +13,9 @@
 #   line, a tab between them (scripts/gtest_whole.sh runs each program whole).
 # kq_java_test(<name> LIBRARY <target> MAIN <class> SOURCES <files...> [ARGS ...]
 #              [ENV VAR=value ...])
-#   javac with java/ on the source path, then `java -Djava.library.path=...` as a CTest (label jvm).
+#   javac with java/ and platform/testing/java (the checks every test program makes through
+#   kq.testing.Checks) on the source path, then `java -Djava.library.path=...` as a CTest (label
+#   jvm).
 # kq_exports_test(<name> LIBRARY <target> ALLOW <ERE> [REQUIRE <symbol...>])
 #   Every dynamic symbol the library defines must match ALLOW; each REQUIRE symbol must be there.
 # kq_exports_test(<name> LIBRARY <target> EXACT <sorted list file>)
@@ -270,11 +272,13 @@ function(kq_java_test name)
   cmake_parse_arguments(A "" "LIBRARY;MAIN" "SOURCES;ARGS;ENV" ${ARGN})
   set(classes ${CMAKE_CURRENT_BINARY_DIR}/${name}_classes)
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}.javac.stamp)
-  file(GLOB_RECURSE lib_java CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/java/*.java)
+  file(GLOB_RECURSE lib_java CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/java/*.java
+       ${PROJECT_SOURCE_DIR}/platform/testing/java/*.java)
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${classes}
     COMMAND ${Java_JAVAC_EXECUTABLE} -nowarn -encoding UTF-8 -d ${classes}
-            -sourcepath ${PROJECT_SOURCE_DIR}/java ${A_SOURCES}
+            -sourcepath ${PROJECT_SOURCE_DIR}/java:${PROJECT_SOURCE_DIR}/platform/testing/java
+            ${A_SOURCES}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS ${A_SOURCES} ${lib_java}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}

@@ -1,17 +1,11 @@
+import static kq.testing.Checks.check;
+
 import com.quillfen.jvq.Kartova;
+import kq.testing.Checks;
 
 // The renderer bridge before the renderer has started: the version, and draw and texture natives
 // that refuse their work.
 public class KartovaGre {
-  static int failures = 0;
-
-  static void check(boolean ok, String what) {
-    if (!ok) {
-      failures++;
-      System.out.println("FAIL: " + what);
-    }
-  }
-
   public static void main(String[] args) {
     System.loadLibrary("Kartova46");
     check("1.0.0.9".equals(Kartova.GRE_GetVersion()), "version before the renderer starts");
@@ -32,8 +26,7 @@ public class KartovaGre {
             && Kartova.GRE_DestroyModelES(1) == 0 && Kartova.GRE_DrawMarkES(1, 2) == 0,
         "stubs");
     Kartova.JVQ_Set3DMapInfo(3, 0);
-    if (failures == 0)
-      System.out.println("OK");
-    System.exit(failures == 0 ? 0 : 1);
+    Checks.finish("KartovaGre ok");
+    System.exit(0);
   }
 }

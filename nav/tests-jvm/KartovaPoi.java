@@ -1,3 +1,5 @@
+import static kq.testing.Checks.check;
+
 import com.quillfen.jvq.*;
 
 import java.nio.file.Path;
@@ -5,10 +7,6 @@ import java.nio.file.Path;
 /** POI search natives: the hit store filled through the search callback, lists, masks and stubs. */
 final class KartovaPoi {
   private KartovaPoi() {}
-
-  private static void check(boolean ok, String what) {
-    KartovaTest.check(ok, what);
-  }
 
   private static boolean all(byte[] b, int from, int to, char c) {
     for (int i = from; i < to; i++) {

@@ -1,3 +1,5 @@
+import static kq.testing.Checks.check;
+
 import com.quillfen.jvq.*;
 
 import java.io.BufferedReader;
@@ -10,21 +12,10 @@ import java.util.ArrayList;
 import java.util.Comparator;
 import java.util.List;
 import java.util.stream.Stream;
+import kq.testing.Checks;
 
 /** Drives the engine natives of libKartova46 from a JVM on roots written by the fixture helper. */
 public class KartovaTest {
-  private static int failures = 0;
-  private static int passes = 0;
-
-  static void check(boolean ok, String what) {
-    if (ok) {
-      passes++;
-    } else {
-      failures++;
-      System.out.println("FAIL: " + what);
-    }
-  }
-
   static String text(byte[] b) {
     int n = 0;
     while (n < b.length && b[n] != 0) n++;
@@ -1322,7 +1313,7 @@ public class KartovaTest {
     } finally {
       removeTree(base);
     }
-    System.out.println(passes + " passed, " + failures + " failed");
-    System.exit(failures == 0 ? 0 : 1);
+    Checks.finish("KartovaTest ok");
+    System.exit(0);
   }
 }

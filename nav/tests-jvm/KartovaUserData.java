@@ -1,3 +1,5 @@
+import static kq.testing.Checks.check;
+
 import com.quillfen.jvq.*;
 
 import java.nio.file.Files;
@@ -9,10 +11,6 @@ import java.util.Arrays;
  */
 final class KartovaUserData {
   private KartovaUserData() {}
-
-  private static void check(boolean ok, String what) {
-    KartovaTest.check(ok, what);
-  }
 
   private static byte[] bytes(int width, int... b) {
     byte[] out = new byte[width];

@@ -4,7 +4,8 @@
 // labels written by our module before timing, both sides timed over synthesis from the labels.
 // Usage: tts_voices_hts_bench [--quick | --wrong-pairs] [runs, at least 5]
 //   --quick: the last (short) sentence of each language, two rounds; --wrong-pairs: every
-//   sentence's answer against every other's peer answer, all of which the check must refuse.
+//   sentence's answer against every other's peer answer, all of which the check must refuse
+//   (Spanish also against the source voice's answers).
 #include <stdlib.h>
 #include <string.h>
 
@@ -116,10 +117,11 @@ int main(int argc, char** argv) {
     for (size_t i = options.quick && v.count > 1 ? v.count - 1 : 0; i < v.count; ++i)
       l.sentences.push_back(v.sentences[i]);
     status |= hts::Run(l, options, runs);
-    if (v.code == ZNT_LANG_SPANISH && !options.wrongPairs && !options.digest) {
+    if (v.code == ZNT_LANG_SPANISH && !options.digest) {
       // The voice ours was converted from, at the same model size (mel-cepstrum and log F0 only,
       // no global variance), on our labels in its own phones: another speaker's model, so only
-      // the timing is compared; its answers are not ours.
+      // the timing is compared; its answers are not ours. With --wrong-pairs its answers too must
+      // pass for their own sentence and fail for every other.
       const auto phones = ReadPhoneMap(ZNT_BENCH_ES_PHONE_MAP);
       l.name = "Spanish (source voice)";
       l.peerVoice = ZNT_BENCH_ES_SOURCE_PEER;

@@ -1,5 +1,7 @@
 package com.quillfen.hawl.test;
 
+import static kq.testing.Checks.check;
+
 import com.quillfen.hawl.HawlEngine;
 import com.quillfen.hawl.MarkSafeData;
 import com.quillfen.hawl.USPPOI;
@@ -14,19 +16,13 @@ import java.nio.file.Path;
 import java.util.Arrays;
 import java.util.Comparator;
 
+import kq.testing.Checks;
+
 /** Drives libHawlEngine from a JVM. Argument: the fixture writer program. */
 public final class HawlEngineTest {
   private static final int LON = 116400000;
   private static final int LAT = 39900000;
   private static final int NORTH = 90;
-  private static int failures = 0;
-
-  private static void check(boolean ok, String what) {
-    if (!ok) {
-      failures++;
-      System.err.println("FAIL: " + what);
-    }
-  }
 
   private static String text(byte[] b) {
     int n = 0;
@@ -65,11 +61,7 @@ public final class HawlEngineTest {
         walk.sorted(Comparator.reverseOrder()).map(Path::toFile).forEach(File::delete);
       }
     }
-    if (failures > 0) {
-      System.err.println(failures + " check(s) failed");
-      System.exit(1);
-    }
-    System.out.println("HawlEngineTest ok");
+    Checks.finish("HawlEngineTest ok");
   }
 
   static void cameraSearch(String tool, Path dir) throws Exception {

@@ -1,5 +1,7 @@
 package com.zemra.android.test;
 
+import static kq.testing.Checks.check;
+
 import com.zemra.android.ZemraJNI;
 import com.zemra.android.ZemraJNICallback;
 
@@ -11,20 +13,14 @@ import java.nio.file.Path;
 import java.util.Arrays;
 import java.util.Comparator;
 
+import kq.testing.Checks;
+
 /**
  * Drives libzemrajni from a JVM. Arguments: the fake game library, its variant lacking one entry
  * point, and the real game library.
  */
 public final class ZemraBridgeTest {
-  private static int failures = 0;
   private static Path tmp;
-
-  private static void check(boolean ok, String what) {
-    if (!ok) {
-      failures++;
-      System.err.println("FAIL: " + what);
-    }
-  }
 
   private static byte[] ascii(String s) {
     return s.getBytes(StandardCharsets.US_ASCII);
@@ -351,10 +347,6 @@ public final class ZemraBridgeTest {
         walk.sorted(Comparator.reverseOrder()).forEach(q -> q.toFile().delete());
       }
     }
-    if (failures > 0) {
-      System.err.println(failures + " check(s) failed");
-      System.exit(1);
-    }
-    System.out.println("ZemraBridgeTest passed");
+    Checks.finish("ZemraBridgeTest passed");
   }
 }

@@ -1,9 +1,13 @@
 package com.qzo.dervikmms.test;
 
+import static kq.testing.Checks.check;
+
 import com.qzo.dervikmms.ZQVLibs;
 import java.awt.image.BufferedImage;
 import java.io.File;
 import javax.imageio.ImageIO;
+
+import kq.testing.Checks;
 
 /**
  * The checker from a real JVM over files of our fixture writer and a JPEG made by javax.imageio.
@@ -29,42 +33,33 @@ public final class CheckerTest {
     }
   }
 
-  private static int failures = 0;
-
-  private static void expect(boolean ok, String what) {
-    if (!ok) {
-      System.err.println("FAIL: " + what);
-      ++failures;
-    }
-  }
-
   public static void main(String[] args) throws Exception {
     String dir = args[0] + "/";
     ZQVLibs lib = new ZQVLibs();
 
     Info message = new Info(0, dir + "message.jpg");
     Object[] one = {message};
-    expect(lib.QorZQV_IsZQVJPEGExifFile(0, one) == 0, "message file gives 0");
-    expect(message.m_eExportType == 0 && (dir + "message.jpg").equals(message.getM_strFileName())
+    check(lib.QorZQV_IsZQVJPEGExifFile(0, one) == 0, "message file gives 0");
+    check(message.m_eExportType == 0 && (dir + "message.jpg").equals(message.getM_strFileName())
             && message.setCalls == 1,
         "element 0 written back unchanged");
 
     File plain = new File(dir + "imageio.jpg");
     BufferedImage img = new BufferedImage(32, 32, BufferedImage.TYPE_INT_RGB);
     img.setRGB(3, 4, 0xFF8040);
-    expect(ImageIO.write(img, "jpg", plain), "imageio wrote a JPEG");
+    check(ImageIO.write(img, "jpg", plain), "imageio wrote a JPEG");
     Info plainInfo = new Info(0, plain.getPath());
-    expect(lib.QorZQV_IsZQVJPEGExifFile(0, new Object[] {plainInfo}) == 3, "plain JPEG gives 3");
-    expect(plainInfo.setCalls == 0, "a refused file is not written back");
-    expect(lib.QorZQV_IsZQVJPEGExifFile(0, new Object[] {new Info(0, dir + "prefix.jpg")}) == 3,
+    check(lib.QorZQV_IsZQVJPEGExifFile(0, new Object[] {plainInfo}) == 3, "plain JPEG gives 3");
+    check(plainInfo.setCalls == 0, "a refused file is not written back");
+    check(lib.QorZQV_IsZQVJPEGExifFile(0, new Object[] {new Info(0, dir + "prefix.jpg")}) == 3,
         "the prefix alone gives 3");
-    expect(lib.QorZQV_IsZQVJPEGExifFile(0, new Object[] {new Info(1, dir + "message.jpg")}) == 3,
+    check(lib.QorZQV_IsZQVJPEGExifFile(0, new Object[] {new Info(1, dir + "message.jpg")}) == 3,
         "export type 1 gives 3");
-    expect(lib.QorZQV_IsZQVJPEGExifFile(0, new Object[] {new Info(0, dir + "missing.jpg")}) == 3,
+    check(lib.QorZQV_IsZQVJPEGExifFile(0, new Object[] {new Info(0, dir + "missing.jpg")}) == 3,
         "a missing file gives 3");
     // Only a regular file is read: a link to a message file is not followed, and a FIFO with
     // no writer is refused at once instead of blocking the caller (bounded by a join).
-    expect(lib.QorZQV_IsZQVJPEGExifFile(0, new Object[] {new Info(0, dir + "link.jpg")}) == 3,
+    check(lib.QorZQV_IsZQVJPEGExifFile(0, new Object[] {new Info(0, dir + "link.jpg")}) == 3,
         "a link to a message file gives 3");
     int[] fifoAnswer = {-1};
     Thread asking = new Thread(()
@@ -73,15 +68,11 @@ public final class CheckerTest {
     asking.setDaemon(true);
     asking.start();
     asking.join(20000);
-    expect(!asking.isAlive() && fifoAnswer[0] == 3, "a FIFO gives 3 without blocking");
-    expect(lib.QorZQV_IsZQVJPEGExifFile(0, new Object[] {new Info(0, null)}) == 26,
+    check(!asking.isAlive() && fifoAnswer[0] == 3, "a FIFO gives 3 without blocking");
+    check(lib.QorZQV_IsZQVJPEGExifFile(0, new Object[] {new Info(0, null)}) == 26,
         "a null name gives 26");
-    expect(lib.QorZQV_IsZQVJPEGExifFile(0, new Object[0]) == 26, "an empty array gives 26");
+    check(lib.QorZQV_IsZQVJPEGExifFile(0, new Object[0]) == 26, "an empty array gives 26");
 
-    if (failures != 0) {
-      System.err.println(failures + " failure(s)");
-      System.exit(1);
-    }
-    System.out.println("checker ok");
+    Checks.finish("checker ok");
   }
 }

@@ -1,5 +1,7 @@
 package com.qzo.dervik.test;
 
+import static kq.testing.Checks.check;
+
 import com.qzo.dervik.ZQVLibs;
 import com.qzo.dervik.structure.ZQV_OPTION;
 import com.qzo.dervik.structure.ZQV_RECT;
@@ -8,17 +10,10 @@ import java.io.File;
 import java.nio.file.Files;
 import java.util.Arrays;
 
+import kq.testing.Checks;
+
 /** Editing a message through the natives of libZqvOmaWVGALibs: objects, selection, undo, state. */
 public final class EditTest {
-  private static int failures = 0;
-
-  private static void check(boolean ok, String what) {
-    if (!ok) {
-      failures++;
-      System.err.println("FAIL: " + what);
-    }
-  }
-
   static final byte PEN = 1, TEXT = 2, STAMP = 3, DIAGRAM = 4;
 
   final ZQVLibs lib = new ZQVLibs();
@@ -359,10 +354,6 @@ public final class EditTest {
     for (File f = tmp; f != null && !f.equals(base.getParentFile()); f = f.getParentFile()) {
       f.delete();
     }
-    if (failures > 0) {
-      System.err.println(failures + " failed");
-      System.exit(1);
-    }
-    System.out.println("editing natives ok");
+    Checks.finish("editing natives ok");
   }
 }

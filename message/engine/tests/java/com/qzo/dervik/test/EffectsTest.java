@@ -1,19 +1,14 @@
 package com.qzo.dervik.test;
 
+import static kq.testing.Checks.check;
+
 import com.qzo.dervik.ZQVLibs;
 import java.util.Arrays;
 
+import kq.testing.Checks;
+
 /** Calls every photo-effect native of the message library on Java arrays. */
 public class EffectsTest {
-  static int failures = 0;
-
-  static void check(boolean ok, String what) {
-    if (!ok) {
-      ++failures;
-      System.out.println("FAIL: " + what);
-    }
-  }
-
   static int[] image(int w, int h, int colour) {
     int[] px = new int[w * h];
     Arrays.fill(px, colour);
@@ -116,10 +111,6 @@ public class EffectsTest {
     check(lib.QorZQV_Gray(px, w, h, 3, 3, 3, 5) == 1, "empty region is done");
     check(Arrays.equals(px, kept), "refused calls changed nothing");
 
-    if (failures > 0) {
-      System.out.println(failures + " failure(s)");
-      System.exit(1);
-    }
-    System.out.println("EffectsTest ok");
+    Checks.finish("EffectsTest ok");
   }
 }

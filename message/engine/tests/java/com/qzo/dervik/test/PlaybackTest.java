@@ -1,5 +1,7 @@
 package com.qzo.dervik.test;
 
+import static kq.testing.Checks.check;
+
 import com.qzo.dervik.ZQVLibs;
 import com.qzo.dervik.structure.ZQV_OPTION;
 import com.qzo.dervik.structure.ZQV_RECT;
@@ -8,20 +10,13 @@ import java.io.File;
 import java.nio.file.Files;
 import java.util.Arrays;
 
+import kq.testing.Checks;
+
 /**
  * The background, audio, page, animation, page-turn, zoom-writing and image-buffer natives of
  * libZqvOmaWVGALibs, from a real JVM.
  */
 public final class PlaybackTest {
-  private static int failures = 0;
-
-  private static void check(boolean ok, String what) {
-    if (!ok) {
-      failures++;
-      System.err.println("FAIL: " + what);
-    }
-  }
-
   static final byte PEN = 1, STAMP = 3, DIAGRAM = 4;
 
   final ZQVLibs lib = new ZQVLibs();
@@ -288,10 +283,6 @@ public final class PlaybackTest {
     check(left != null && left.length == 0, "temporary files removed: " + Arrays.toString(left));
     for (String name : left != null ? left : new String[0]) new File(tmp, name).delete();
     tmp.delete();
-    if (failures > 0) {
-      System.err.println(failures + " failed");
-      System.exit(1);
-    }
-    System.out.println("playback natives ok");
+    Checks.finish("playback natives ok");
   }
 }

@@ -1,22 +1,17 @@
 package com.qzo.dervik.test;
 
+import static kq.testing.Checks.check;
+
 import com.qzo.dervik.ZQVLibs;
 import com.qzo.dervik.structure.ZQV_OBJECT_POINT_INFO;
 import com.qzo.dervik.structure.ZQV_RECT;
 
 import java.util.Arrays;
 
+import kq.testing.Checks;
+
 /** Object and selection records across the boundary, through the conversions themselves. */
 public final class RecordTest {
-  private static int failures = 0;
-
-  private static void check(boolean ok, String what) {
-    if (!ok) {
-      failures++;
-      System.err.println("FAIL: " + what);
-    }
-  }
-
   static ObjectData stroke(int[] flags, int simple) {
     ObjectData d = new ObjectData();
     d.m_TPoint.m_nPointNum = flags.length;
@@ -195,10 +190,6 @@ public final class RecordTest {
 
     selectionDuringPlayback(lib);
 
-    if (failures > 0) {
-      System.err.println(failures + " failed");
-      System.exit(1);
-    }
-    System.out.println("record conversions ok");
+    Checks.finish("record conversions ok");
   }
 }

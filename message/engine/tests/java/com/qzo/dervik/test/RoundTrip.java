@@ -1,5 +1,7 @@
 package com.qzo.dervik.test;
 
+import static kq.testing.Checks.check;
+
 import com.qzo.dervik.ZQVLibs;
 import com.qzo.dervik.structure.ZQV_OPTION;
 import com.qzo.dervik.structure.ZQV_RECT;
@@ -11,6 +13,8 @@ import java.util.ArrayList;
 import java.util.List;
 import javax.imageio.ImageIO;
 
+import kq.testing.Checks;
+
 /**
  * Draws a message through the natives (strokes, a text, a stamp, a diagram), saves it as a JPEG
  * picture file through the Java services, opens the picture with ImageIO, loads the file into a new
@@ -18,15 +22,6 @@ import javax.imageio.ImageIO;
  * zqv_message.jpg; without one everything goes to a temporary folder that is removed.
  */
 public final class RoundTrip {
-  private static int failures = 0;
-
-  private static void check(boolean ok, String what) {
-    if (!ok) {
-      failures++;
-      System.err.println("FAIL: " + what);
-    }
-  }
-
   static final ZQV_RECT WHOLE = new ZQV_RECT(0, 0, 480, 480);
 
   static List<String> records(ZQVLibs lib, int h) {
@@ -201,10 +196,6 @@ public final class RoundTrip {
     String[] left = tmp.list((d, name) -> !name.equals("zqv_message.jpg"));
     check(left != null && left.length == 0, "temporary files removed");
     deleteTree(tmp);
-    if (failures > 0) {
-      System.err.println(failures + " failed");
-      System.exit(1);
-    }
-    System.out.println("message round trip ok" + (args.length > 0 ? ": " + message.getPath() : ""));
+    Checks.finish("message round trip ok" + (args.length > 0 ? ": " + message.getPath() : ""));
   }
 }

@@ -1,5 +1,7 @@
 package com.qzo.dervik.test;
 
+import static kq.testing.Checks.check;
+
 import com.qzo.dervik.ZQVLibs;
 import com.qzo.dervik.structure.ZQV_OPTION;
 import com.qzo.dervik.structure.ZQV_RECT;
@@ -11,6 +13,8 @@ import java.nio.file.Files;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
+
+import kq.testing.Checks;
 
 /**
  * Saving a message through the natives as the application does.
@@ -25,15 +29,6 @@ import java.util.List;
  * open again.
  */
 public final class SaveTest {
-  private static int failures = 0;
-
-  private static void check(boolean ok, String what) {
-    if (!ok) {
-      failures++;
-      System.err.println("FAIL: " + what);
-    }
-  }
-
   static final ZQV_RECT WHOLE = new ZQV_RECT(0, 0, 480, 480);
 
   /** The application, noting each picture its JPEG service wrote. */
@@ -356,11 +351,7 @@ public final class SaveTest {
       t.empty();
     }
     deleteTree(tmp);
-    if (failures > 0) {
-      System.err.println(failures + " failed");
-      System.exit(1);
-    }
-    System.out.println("saves ok (" + args[0] + ")");
+    Checks.finish("saves ok (" + args[0] + ")");
   }
 
   /** A file-information element as the MMS application passes it to its checker. */

@@ -1,5 +1,7 @@
 package com.qzo.dervik.test;
 
+import static kq.testing.Checks.check;
+
 import com.qzo.dervik.ZQVLibs;
 import com.qzo.dervik.structure.ZQV_OPTION;
 import com.qzo.dervik.structure.ZQV_RECT;
@@ -12,17 +14,10 @@ import java.util.Arrays;
 import java.util.Comparator;
 import javax.imageio.ImageIO;
 
+import kq.testing.Checks;
+
 /** Calls each Java-side service with an AppRecord on a ZQVLibs object inside this JVM. */
 public final class ServiceTest {
-  private static int failures = 0;
-
-  private static void check(boolean ok, String what) {
-    if (!ok) {
-      failures++;
-      System.err.println("FAIL: " + what);
-    }
-  }
-
   private static void slots(String after) {
     check(ServiceProbe.slotsEmpty(), "hand-off slots emptied after " + after);
   }
@@ -272,10 +267,6 @@ public final class ServiceTest {
     try (var walk = Files.walk(dir)) {
       walk.sorted(Comparator.reverseOrder()).forEach(p -> p.toFile().delete());
     }
-    if (failures > 0) {
-      System.err.println(failures + " failed");
-      System.exit(1);
-    }
-    System.out.println("services ok");
+    Checks.finish("services ok");
   }
 }

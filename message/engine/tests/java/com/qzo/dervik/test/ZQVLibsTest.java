@@ -1,21 +1,16 @@
 package com.qzo.dervik.test;
 
+import static kq.testing.Checks.check;
+
 import com.qzo.dervik.ZQVLibs;
 import com.qzo.dervik.structure.ZQV_OPTION;
 
 import java.util.Arrays;
 
+import kq.testing.Checks;
+
 /** Drives the context natives of libZqvOmaWVGALibs from a JVM. */
 public final class ZQVLibsTest {
-  private static int failures = 0;
-
-  private static void check(boolean ok, String what) {
-    if (!ok) {
-      failures++;
-      System.err.println("FAIL: " + what);
-    }
-  }
-
   private static char[] path(int length) {
     char[] p = new char[length];
     Arrays.fill(p, 'a');
@@ -73,10 +68,6 @@ public final class ZQVLibsTest {
     lib.QorZQV_Close(b);
     check(lib.deletedFiles.size() == 200, "second context closes");
 
-    if (failures > 0) {
-      System.err.println(failures + " failed");
-      System.exit(1);
-    }
-    System.out.println("ZQVLibs natives ok");
+    Checks.finish("ZQVLibs natives ok");
   }
 }

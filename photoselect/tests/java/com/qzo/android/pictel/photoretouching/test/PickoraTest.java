@@ -1,21 +1,16 @@
 package com.qzo.android.pictel.photoretouching.test;
 
+import static kq.testing.Checks.check;
+
 import com.qzo.android.pictel.photoretouching.jni.Pickora_JNI_Class;
 import com.qzo.android.pictel.photoretouching.jni.PickoraPoint;
 import com.qzo.android.pictel.photoretouching.jni.PickoraRect;
 import java.util.Arrays;
 
+import kq.testing.Checks;
+
 /** Calls every native of the selection library on Java arrays. */
 public class PickoraTest {
-  static int failures = 0;
-
-  static void check(boolean ok, String what) {
-    if (!ok) {
-      ++failures;
-      System.out.println("FAIL: " + what);
-    }
-  }
-
   static void rect(PickoraRect r, int left, int right, int top, int bottom, String what) {
     check(r.left == left && r.right == right && r.top == top && r.bottom == bottom,
         what + ": got " + r + ", want (" + left + ", " + right + ", " + top + ", " + bottom + ")");
@@ -138,10 +133,6 @@ public class PickoraTest {
     check(count(empty) == 0, "no brush, no change");
     rect(changed, w, 0, h, 0, "no brush: empty changed rectangle");
 
-    if (failures > 0) {
-      System.out.println(failures + " failure(s)");
-      System.exit(1);
-    }
-    System.out.println("PickoraTest ok");
+    Checks.finish("PickoraTest ok");
   }
 }

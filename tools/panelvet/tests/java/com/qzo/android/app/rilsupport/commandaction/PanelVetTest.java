@@ -1,23 +1,18 @@
 package com.qzo.android.app.rilsupport.commandaction;
 
+import static kq.testing.Checks.check;
+
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
+
+import kq.testing.Checks;
 
 /**
  * Loads libpanelvet (its JNI_OnLoad registers panelVet on RilActionService) and runs the test
  * against a simulated device under PANELVET_ROOT.
  */
 public final class PanelVetTest {
-  private static int failures = 0;
-
-  private static void check(boolean ok, String what) {
-    if (!ok) {
-      failures++;
-      System.err.println("FAIL: " + what);
-    }
-  }
-
   public static void main(String[] args) throws Exception {
     Path root = Path.of(System.getenv("PANELVET_ROOT"));
     Files.createDirectories(root.resolve("dev/graphics"));
@@ -37,10 +32,6 @@ public final class PanelVetTest {
         "display woken");
     check(Files.readString(root.resolve("dev/graphics/fb0.pan")).equals("0\n4\n0\n4\n"),
         "both pages shown in each run");
-    if (failures > 0) {
-      System.err.println(failures + " check(s) failed");
-      System.exit(1);
-    }
-    System.out.println("PanelVetTest passed");
+    Checks.finish("PanelVetTest passed");
   }
 }
