@@ -16,9 +16,10 @@ reading of that piece where the list has the piece as a word, else the reading t
 words give it, weighed by their weights. A piece gets a row when that reading differs, in any
 syllable (toneless, as the list writes them), from what the per-character rows read for it with
 its tag. A word the front end cuts into several pieces whose reading they still miss gets a row
-of its own, which the reading step takes where those pieces stand together. The row keeps the per-character reading of every syllable that was right; a syllable
-that was wrong takes the character's reading of that syllable in the tone the survey counts most
-often (else the first such reading; a syllable the character has no reading of gives no row).
+of its own, which the reading step takes where those pieces stand together. The row keeps the
+per-character reading of every syllable that was right; a syllable that was wrong takes the
+character's reading of that syllable in the tone the survey counts most often (else the first such
+reading; a syllable the character has no reading of gives no row).
 Run by hand, after building zh_words:
     python3 tools/gen_zh_word_readings.py ../../build/tts/chinese/zh_words \\
         > zh_word_readings_data.cpp
@@ -97,8 +98,8 @@ class Toner:
     def name(self, ch, code):
         c = gen_zh_readings.gbk(ch)
         survey = self.counts.get(c, {})
-        found = [(r, n) for r, n in ((r, gen_zh_readings.name_of(r, False))
-                                     for r in self.readings.get(c, [])) if n and toneless(n) == code]
+        named = ((r, gen_zh_readings.name_of(r, False)) for r in self.readings.get(c, []))
+        found = [(r, n) for r, n in named if n and toneless(n) == code]
         if not found:
             return None
         order = [r for r, _ in found]

@@ -182,15 +182,16 @@ TEST(ImageFit, SparseImageWithoutAReadableHeaderIsRefusedBeforeTheRunWritesAnyth
     const char* error;
   } cases[] = {
       {"bad magic", std::string(64, 'x'), false, false, "Bad magic"},
-      {"major version 2", fixtures::sparse_writer(1024).major_version(2).raw("data").image(),
-       false, false, "Unknown major version number"},
+      {"major version 2", fixtures::sparse_writer(1024).major_version(2).raw("data").image(), false,
+       false, "Unknown major version number"},
       {"entry shorter than a header", good.substr(0, 20), false, false, "no sparse header"},
       {"enciphered archive, volume that does not decipher", good, true, false, "Bad magic"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fit_machine m(kind::sparse, c.deciphered, kSystemSize, "boot.img,system.img");
-    std::string tar = fixtures::make_tar({{"boot.img", boot_copy('N', true)}, {"system.img", c.image}});
+    std::string tar =
+        fixtures::make_tar({{"boot.img", boot_copy('N', true)}, {"system.img", c.image}});
     spit(m.archive, c.enciphered ? fixtures::aes_encipher(tar, testsupport::kKey) : tar);
     kq::testing::Outcome o = m.run(c.enciphered ? fixtures::key_text(testsupport::kKey) : "");
     expect_refused_untouched(
