@@ -110,8 +110,9 @@ void TownSpot(int32_t* lon, int32_t* lat) {
 }
 
 void TownStreetSpot(int32_t* lon, int32_t* lat) {
-  // Street 9 southward and street 20 eastward of the first town cross at level-0 local
-  // (9,500, 18,450); the view centre lies a little south-east, in the block beside them.
+  // Street 9 (one way northward) and street 20 (one way westward) of the first town cross at
+  // level-0 local (9,500, 18,450); the view centre lies a little south-east, in the block beside
+  // them.
   const int32_t west = mf::MeshWest(0, mf::ColumnOf(0, fx::kCentreLon));
   const int32_t north = mf::MeshNorth(0, mf::RowOf(0, fx::kCentreLat));
   *lon = west + mf::kUnitX[0] * 9800;

@@ -2,10 +2,15 @@
 // their colours.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "car_info.h"
+#include "jvq_api.h"
 #include "kq/testing.h"
+#include "map_bind.h"
 #include "map_frame.h"
 #include "map_objects.h"
 #include "map_view_move.h"
@@ -201,6 +206,90 @@ TEST(TownStreetFrame, NamesLieAboveTheArrows) {
   EXPECT_EQ(covered, 0) << "text pixels painted over, of " << textPixels;
   EXPECT_EQ(showing, 0) << "arrow pixels beside a name's glyphs, of " << meeting
                         << " painted there";
+}
+
+// The town's streets as the car binds them (the engine's bind export with the car's heading, in
+// simplified Chinese, which decorates the names with the road's link type and attribute): no
+// street is called a ferry line or anything else, only "(反向)" when driven against its points;
+// and each one-way arrow of the street frames points the way its road may be driven.
+TEST(TownStreets, BoundAsTheirLineBytesSay) {
+  const std::string reverse = "(\xb7\xb4\xcf\xf2)";  // "(反向)"
+  auto endsReverse = [&](const std::string& n) {
+    return n.size() >= reverse.size() &&
+           n.compare(n.size() - reverse.size(), reverse.size(), reverse) == 0;
+  };
+  const struct {
+    int w, h;
+    int16_t level;
+  } frames[] = {{800, 600, 8}, {640, 480, 11}, {800, 600, 11}, {640, 480, 12}, {800, 600, 12}};
+  int streets = 0, arrows = 0;
+  for (const auto& f : frames) {
+    SCOPED_TRACE(::testing::Message() << f.w << " x " << f.h << ", level " << f.level);
+    kq::testing::TempDir dir;
+    std::string why;
+    ASSERT_TRUE(kqnav::demo::StartSampleEngine(dir.path(), f.w, f.h, f.level, &why,
+                                               kqnav::demo::MapKind::kTown))
+        << why;
+    const kqnav::demo::StreetObjects o = kqnav::demo::FetchTownStreet();
+    // Copies: binding may load meshes, which leaves the layers as they are but not the view.
+    std::vector<std::vector<MAPPOINT>> roads;
+    for (int i = 0; i < o.nLines; ++i)
+      if (o.lines[i].cType != 20 && o.lines[i].cType != 21)
+        roads.emplace_back(o.lines[i].pPntArray, o.lines[i].pPntArray + o.lines[i].nCount);
+    const std::vector<ARROWOBJECT> placed(o.arrows, o.arrows + o.nArrows);
+    const MAPOBJ view = g_MainMap;
+    g_kqNEGlobal.cLanguage = 0;
+    auto bind = [&](MAPPOINT at, int32_t angle, ROADINFO** r) {
+      int32_t lon = 0, lat = 0;
+      PUB_SenToWor(at.x, at.y, &lon, &lat, &view);
+      g_CarInfo.lAngle = angle;
+      return JVQ_GetBindRoad(r, lon, lat, 1);
+    };
+    for (const auto& pts : roads) {
+      // The middle of the piece's longest segment, driven along it and against it.
+      size_t k = 0;
+      double longest = -1;
+      for (size_t j = 0; j + 1 < pts.size(); ++j) {
+        const double d = std::hypot(pts[j + 1].x - pts[j].x, pts[j + 1].y - pts[j].y);
+        if (d > longest) longest = d, k = j;
+      }
+      const MAPPOINT mid{(pts[k].x + pts[k + 1].x) / 2, (pts[k].y + pts[k + 1].y) / 2};
+      const int32_t along =
+          static_cast<int32_t>(std::lround(
+              std::atan2(-(pts[k + 1].y - pts[k].y), pts[k + 1].x - pts[k].x) * 180 / M_PI + 360)) %
+          360;
+      for (const int32_t angle : {along, (along + 180) % 360}) {
+        ROADINFO* r = nullptr;
+        ASSERT_GE(bind(mid, angle, &r), 1);
+        std::string name = r[0].szRoadName;
+        SCOPED_TRACE(name);
+        if (endsReverse(name)) name.resize(name.size() - reverse.size());
+        EXPECT_EQ(name.find('('), std::string::npos) << "decorated";
+        ++streets;
+      }
+    }
+    for (const ARROWOBJECT& a : placed) {
+      SCOPED_TRACE(::testing::Message() << "arrow at " << a.ptArrow.x << ", " << a.ptArrow.y);
+      // Driven the way the arrow points, the car is on the arrow's road at no cost: not against
+      // it, which would cost 120 m.
+      ROADINFO* r = nullptr;
+      ASSERT_GE(bind(a.ptArrow, a.lAngle, &r), 1);
+      EXPECT_FALSE(endsReverse(r[0].szRoadName)) << r[0].szRoadName;
+      EXPECT_LE(r[0].lDistance, 10);
+      const int32_t mesh = r[0].lMeshNo / 2, road = r[0].lRoadID;
+      // The other way that road is one way against the car.
+      const int n = bind(a.ptArrow, (a.lAngle + 180) % 360, &r);
+      for (int i = 0; i < n; ++i) {
+        if (r[i].lMeshNo / 2 == mesh && r[i].lRoadID == road) {
+          EXPECT_TRUE(endsReverse(r[i].szRoadName)) << r[i].szRoadName;
+        }
+      }
+      ++arrows;
+    }
+    kqnav::demo::StopEngine();
+  }
+  EXPECT_GT(streets, 100);
+  EXPECT_GT(arrows, 10);
 }
 
 }  // namespace

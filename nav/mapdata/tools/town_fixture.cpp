@@ -308,6 +308,7 @@ MeshLine ToLine(const Frame& f, const TownLine& l, uint16_t id) {
   MeshLine m;
   m.kind = l.kind;
   m.dir = l.dir;
+  m.linkType = 0;  // plain streets: no link type, no road attribute
   m.roadId = id;
   m.label = id;
   m.nameLevel = l.kind == kRoadMinor || l.kind == kRoadOneWay ? 8 : 7;
