@@ -2,8 +2,10 @@
 // their colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,8 +14,11 @@
 #include "kq/testing.h"
 #include "map_bind.h"
 #include "map_frame.h"
+#include "map_mesh_format.h"
 #include "map_objects.h"
 #include "map_view_move.h"
+#include "nav_fixture.h"
+#include "point_labels.h"
 #include "sys_param.h"
 
 namespace {
@@ -108,14 +113,20 @@ TEST(TownStreetFrame, ArrowsIconsAndLabels) {
   auto inside = [&](int x, int y) { return x >= 0 && x < kW2 && y >= 0 && y < kH2; };
 
   ASSERT_GE(nArrows, 4) << "one-way streets cross the view";
+  // An arrow shows unless it would meet a name's plate: then it is left out.
+  std::vector<kqnav::demo::Box> plates;
+  ASSERT_TRUE(kqnav::demo::NamePlates(labels, nLabels, &plates));
+  int shown = 0;
   for (int i = 0; i < nArrows; ++i) {
     const MAPPOINT p = arrows[i].ptArrow;
-    // An arrow shows where no label's text lies over it.
-    const Rgb c = inside(p.x, p.y) ? at(p.x, p.y) : Rgb{};
-    if (inside(p.x, p.y) && !near(c, kqnav::demo::kTextColour, 60)) {
-      EXPECT_TRUE(near(c, kqnav::demo::kArrowColour, 8)) << i;
-    }
+    if (!inside(p.x, p.y)) continue;
+    const kqnav::demo::Box b = kqnav::demo::ArrowBox(arrows[i]);
+    const bool leftOut = std::any_of(plates.begin(), plates.end(),
+                                     [&](const kqnav::demo::Box& q) { return q.Meets(b); });
+    EXPECT_EQ(near(at(p.x, p.y), kqnav::demo::kArrowColour, 8), !leftOut) << i;
+    shown += leftOut ? 0 : 1;
   }
+  EXPECT_GE(shown, 2);
   int icons = 0, texts = 0, named = 0;
   for (int i = 0; i < nLabels; ++i) {
     const POINTOBJECT& l = labels[i];
@@ -206,6 +217,113 @@ TEST(TownStreetFrame, NamesLieAboveTheArrows) {
   EXPECT_EQ(covered, 0) << "text pixels painted over, of " << textPixels;
   EXPECT_EQ(showing, 0) << "arrow pixels beside a name's glyphs, of " << meeting
                         << " painted there";
+}
+
+// The town's frames at the scale levels and screen sizes the demo, its tests and the frame
+// benchmark draw, on the one-way crossing, by the first town's lake and on the corner of four
+// level-0 meshes: no arrow or icon pixel lies inside a name's box. A name's box is what the engine
+// placed it in: a road name's is the boxes of its characters in the label array (one record per
+// letter, each overlapping the one before, as names never overlap one another) joined letter to
+// letter; a POI name's is its text box, half the label width per byte from its text point.
+TEST(TownFrames, NoArrowOrIconInsideAName) {
+  namespace mf = kqnav::mesh;
+  namespace fx = kqnav::fixture;
+  using kqnav::demo::Box;
+  const struct { int w, h; } sizes[] = {{640, 480}, {800, 480}, {800, 600}};
+  const int16_t levels[] = {4, 6, 8, 11, 12};
+  struct Spot {
+    const char* what;
+    int32_t lon, lat;
+  };
+  std::vector<Spot> spots(3);
+  spots[0].what = "one-way crossing";
+  kqnav::demo::TownStreetSpot(&spots[0].lon, &spots[0].lat);
+  spots[1].what = "by the lake";
+  kqnav::demo::TownSpot(&spots[1].lon, &spots[1].lat);
+  spots[2] = {"mesh corner", mf::MeshWest(0, mf::ColumnOf(0, fx::kCentreLon) + 2),
+              mf::MeshNorth(0, mf::RowOf(0, fx::kCentreLat) + 2)};
+  auto boxOf = [](const RECT& r) {
+    return Box{static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right),
+               static_cast<int>(r.bottom)};
+  };
+  auto hull = [](Box a, Box b) {
+    return Box{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
+               std::max(a.y1, b.y1)};
+  };
+  int roadNames = 0, arrowsPainted = 0, iconsPainted = 0;
+  for (const auto& size : sizes) {
+    kq::testing::TempDir dir;
+    std::string why;
+    ASSERT_TRUE(kqnav::demo::StartSampleEngine(dir.path(), size.w, size.h, 11, &why,
+                                               kqnav::demo::MapKind::kTown))
+        << why;
+    kq::testing::GlesContext gl(size.w, size.h);
+    if (!gl.ok()) {
+      kqnav::demo::StopEngine();
+      GTEST_SKIP() << "no GLES context: " << gl.error();
+    }
+    for (const int16_t level : levels) {
+      for (const Spot& spot : spots) {
+        SCOPED_TRACE(::testing::Message()
+                     << size.w << " x " << size.h << ", level " << level << ", " << spot.what);
+        g_MainMap.nScaleLevel = level;
+        const kqnav::demo::StreetObjects o = kqnav::demo::FetchFrameAt(spot.lon, spot.lat);
+        ASSERT_TRUE(kqnav::demo::PaintStreetFrame(o, size.w, size.h));
+        const std::vector<uint8_t> px = gl.ReadPixels();
+        // The names' boxes from the label array.
+        std::vector<Box> boxes;
+        const int fw = g_kqNEGlobal.lLabelW, fh = g_kqNEGlobal.lLabelH;
+        for (int i = 0; i < g_siPointTextCnt; ++i) {
+          const POINTTEXT& t = g_stPointText[i];
+          if (t.lNameLen <= 0) continue;
+          if (t.lPoi == 0) {
+            const Box b = boxOf(t.rcBox);
+            const bool next = i > 0 && g_stPointText[i - 1].lPoi == 0 &&
+                              g_stPointText[i - 1].lNameLen > 0 &&
+                              boxOf(g_stPointText[i - 1].rcBox).Meets(b);
+            boxes.push_back(next ? hull(boxOf(g_stPointText[i - 1].rcBox), b) : b);
+            roadNames += next ? 0 : 1;
+            continue;
+          }
+          const int n = t.lNameLen;
+          const int tw = n <= 13
+                             ? static_cast<int>(n * fw / 2.0 + 0.5)
+                             : static_cast<int>(static_cast<int>(n / 2.0 + 0.5) * fw / 2.0 + 0.5);
+          const int th = n <= 13 ? fh : 2 * fh;
+          boxes.push_back(Box{static_cast<int>(t.lTextX), static_cast<int>(t.lTextY),
+                              static_cast<int>(t.lTextX) + tw - 1,
+                              static_cast<int>(t.lTextY) + th - 1});
+        }
+        ASSERT_EQ(g_siPointTextCnt, o.nLabels);
+        auto near = [&](int x, int y, Rgb c) {
+          const size_t i =
+              (static_cast<size_t>(size.h - 1 - y) * size.w + static_cast<size_t>(x)) * 4;
+          return std::abs(px[i] - c.r) <= 8 && std::abs(px[i + 1] - c.g) <= 8 &&
+                 std::abs(px[i + 2] - c.b) <= 8;
+        };
+        int inside = 0;
+        for (int y = 0; y < size.h; ++y)
+          for (int x = 0; x < size.w; ++x) {
+            const bool arrow = near(x, y, kqnav::demo::kArrowColour);
+            const bool icon = near(x, y, kqnav::demo::kIconColour);
+            arrowsPainted += arrow ? 1 : 0;
+            iconsPainted += icon ? 1 : 0;
+            if (!arrow && !icon) continue;
+            const Box p{x, y, x, y};
+            for (const Box& b : boxes) {
+              if (!b.Meets(p)) continue;
+              ++inside;
+              break;
+            }
+          }
+        EXPECT_EQ(inside, 0) << "arrow or icon pixels inside a name's box";
+      }
+    }
+    kqnav::demo::StopEngine();
+  }
+  EXPECT_GT(roadNames, 50);
+  EXPECT_GT(arrowsPainted, 0);
+  EXPECT_GT(iconsPainted, 0);
 }
 
 // The town's streets as the car binds them (the engine's bind export with the car's heading, in
