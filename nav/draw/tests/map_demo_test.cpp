@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -221,14 +222,18 @@ TEST(TownStreetFrame, NamesLieAboveTheArrows) {
 
 // The town's frames at the scale levels and screen sizes the demo, its tests and the frame
 // benchmark draw, on the one-way crossing, by the first town's lake and on the corner of four
-// level-0 meshes: no arrow or icon pixel lies inside a name's box. A name's box is what the engine
-// placed it in: a road name's is the boxes of its characters in the label array (one record per
-// letter, each overlapping the one before, as names never overlap one another) joined letter to
-// letter; a POI name's is its text box, half the label width per byte from its text point.
-TEST(TownFrames, NoArrowOrIconInsideAName) {
+// level-0 meshes, each painted as the demo paints it and handed to `check` with its objects and
+// pixels (bottom row first). False when there is no GLES context.
+struct TownFrame {
+  int w, h;
+  int16_t level;
+  const char* spot;
+};
+using FrameCheck = std::function<void(const TownFrame&, const kqnav::demo::StreetObjects&,
+                                      const std::vector<uint8_t>&)>;
+bool PaintTownFrames(const FrameCheck& check, std::string* why) {
   namespace mf = kqnav::mesh;
   namespace fx = kqnav::fixture;
-  using kqnav::demo::Box;
   const struct { int w, h; } sizes[] = {{640, 480}, {800, 480}, {800, 600}};
   const int16_t levels[] = {4, 6, 8, 11, 12};
   struct Spot {
@@ -242,6 +247,42 @@ TEST(TownFrames, NoArrowOrIconInsideAName) {
   kqnav::demo::TownSpot(&spots[1].lon, &spots[1].lat);
   spots[2] = {"mesh corner", mf::MeshWest(0, mf::ColumnOf(0, fx::kCentreLon) + 2),
               mf::MeshNorth(0, mf::RowOf(0, fx::kCentreLat) + 2)};
+  for (const auto& size : sizes) {
+    kq::testing::TempDir dir;
+    if (!kqnav::demo::StartSampleEngine(dir.path(), size.w, size.h, 11, why,
+                                        kqnav::demo::MapKind::kTown)) {
+      ADD_FAILURE() << *why;
+      return true;
+    }
+    kq::testing::GlesContext gl(size.w, size.h);
+    if (!gl.ok()) {
+      kqnav::demo::StopEngine();
+      *why = "no GLES context: " + gl.error();
+      return false;
+    }
+    for (const int16_t level : levels) {
+      for (const Spot& spot : spots) {
+        const TownFrame f{size.w, size.h, level, spot.what};
+        SCOPED_TRACE(::testing::Message()
+                     << f.w << " x " << f.h << ", level " << f.level << ", " << f.spot);
+        g_MainMap.nScaleLevel = level;
+        const kqnav::demo::StreetObjects o = kqnav::demo::FetchFrameAt(spot.lon, spot.lat);
+        EXPECT_TRUE(kqnav::demo::PaintStreetFrame(o, size.w, size.h));
+        check(f, o, gl.ReadPixels());
+      }
+    }
+    kqnav::demo::StopEngine();
+  }
+  return true;
+}
+
+// No arrow or icon pixel lies inside a name's box in any of the town's frames. A name's box is
+// what the engine placed it in: a road name's is the boxes of its characters in the label array
+// (one record per letter, each overlapping the one before, as names never overlap one another)
+// joined letter to letter; a POI name's is its text box, half the label width per byte from its
+// text point.
+TEST(TownFrames, NoArrowOrIconInsideAName) {
+  using kqnav::demo::Box;
   auto boxOf = [](const RECT& r) {
     return Box{static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right),
                static_cast<int>(r.bottom)};
@@ -251,25 +292,9 @@ TEST(TownFrames, NoArrowOrIconInsideAName) {
                std::max(a.y1, b.y1)};
   };
   int roadNames = 0, arrowsPainted = 0, iconsPainted = 0;
-  for (const auto& size : sizes) {
-    kq::testing::TempDir dir;
-    std::string why;
-    ASSERT_TRUE(kqnav::demo::StartSampleEngine(dir.path(), size.w, size.h, 11, &why,
-                                               kqnav::demo::MapKind::kTown))
-        << why;
-    kq::testing::GlesContext gl(size.w, size.h);
-    if (!gl.ok()) {
-      kqnav::demo::StopEngine();
-      GTEST_SKIP() << "no GLES context: " << gl.error();
-    }
-    for (const int16_t level : levels) {
-      for (const Spot& spot : spots) {
-        SCOPED_TRACE(::testing::Message()
-                     << size.w << " x " << size.h << ", level " << level << ", " << spot.what);
-        g_MainMap.nScaleLevel = level;
-        const kqnav::demo::StreetObjects o = kqnav::demo::FetchFrameAt(spot.lon, spot.lat);
-        ASSERT_TRUE(kqnav::demo::PaintStreetFrame(o, size.w, size.h));
-        const std::vector<uint8_t> px = gl.ReadPixels();
+  std::string why;
+  const bool painted = PaintTownFrames(
+      [&](const TownFrame& f, const kqnav::demo::StreetObjects& o, const std::vector<uint8_t>& px) {
         // The names' boxes from the label array.
         std::vector<Box> boxes;
         const int fw = g_kqNEGlobal.lLabelW, fh = g_kqNEGlobal.lLabelH;
@@ -296,14 +321,13 @@ TEST(TownFrames, NoArrowOrIconInsideAName) {
         }
         ASSERT_EQ(g_siPointTextCnt, o.nLabels);
         auto near = [&](int x, int y, Rgb c) {
-          const size_t i =
-              (static_cast<size_t>(size.h - 1 - y) * size.w + static_cast<size_t>(x)) * 4;
+          const size_t i = (static_cast<size_t>(f.h - 1 - y) * f.w + static_cast<size_t>(x)) * 4;
           return std::abs(px[i] - c.r) <= 8 && std::abs(px[i + 1] - c.g) <= 8 &&
                  std::abs(px[i + 2] - c.b) <= 8;
         };
         int inside = 0;
-        for (int y = 0; y < size.h; ++y)
-          for (int x = 0; x < size.w; ++x) {
+        for (int y = 0; y < f.h; ++y)
+          for (int x = 0; x < f.w; ++x) {
             const bool arrow = near(x, y, kqnav::demo::kArrowColour);
             const bool icon = near(x, y, kqnav::demo::kIconColour);
             arrowsPainted += arrow ? 1 : 0;
@@ -317,13 +341,53 @@ TEST(TownFrames, NoArrowOrIconInsideAName) {
             }
           }
         EXPECT_EQ(inside, 0) << "arrow or icon pixels inside a name's box";
-      }
-    }
-    kqnav::demo::StopEngine();
-  }
+      },
+      &why);
+  if (!painted) GTEST_SKIP() << why;
   EXPECT_GT(roadNames, 50);
   EXPECT_GT(arrowsPainted, 0);
   EXPECT_GT(iconsPainted, 0);
+}
+
+// No strip of the map's ground shows between the areas of any of the town's frames, at mesh
+// borders or anywhere: no four pixels of the background in a row lie each between two pixels of
+// one area's colour across the row (a seam of background one pixel wide).
+TEST(TownFrames, NoSeamBetweenAreas) {
+  std::string why;
+  const bool painted = PaintTownFrames(
+      [&](const TownFrame& f, const kqnav::demo::StreetObjects& o, const std::vector<uint8_t>& px) {
+        std::vector<Rgb> colours;
+        for (int i = 0; i < o.nAreas; ++i)
+          colours.push_back(kqnav::demo::AreaColour(o.areas[i].cType));
+        auto rgb = [&](int x, int y) {
+          const size_t i = (static_cast<size_t>(f.h - 1 - y) * f.w + static_cast<size_t>(x)) * 4;
+          return Rgb{px[i], px[i + 1], px[i + 2]};
+        };
+        auto same = [](Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; };
+        auto area = [&](Rgb c) {
+          return std::any_of(colours.begin(), colours.end(), [&](Rgb a) { return same(a, c); });
+        };
+        // Background at (x, y) between two pixels of one area colour, (dx, dy) apart across it.
+        auto seamAt = [&](int x, int y, int dx, int dy) {
+          if (!same(rgb(x, y), kqnav::demo::kBackground)) return false;
+          const Rgb a = rgb(x - dx, y - dy), b = rgb(x + dx, y + dy);
+          return same(a, b) && area(a);
+        };
+        int seams = 0;
+        for (int y = 1; y + 1 < f.h; ++y)
+          for (int x = 0, run = 0; x < f.w; ++x) {
+            run = seamAt(x, y, 0, 1) ? run + 1 : 0;
+            seams += run == 4 ? 1 : 0;
+          }
+        for (int x = 1; x + 1 < f.w; ++x)
+          for (int y = 0, run = 0; y < f.h; ++y) {
+            run = seamAt(x, y, 1, 0) ? run + 1 : 0;
+            seams += run == 4 ? 1 : 0;
+          }
+        EXPECT_EQ(seams, 0);
+      },
+      &why);
+  if (!painted) GTEST_SKIP() << why;
 }
 
 // The town's streets as the car binds them (the engine's bind export with the car's heading, in
