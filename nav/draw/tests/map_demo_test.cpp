@@ -356,34 +356,40 @@ TEST(TownFrames, NoSeamBetweenAreas) {
   std::string why;
   const bool painted = PaintTownFrames(
       [&](const TownFrame& f, const kqnav::demo::StreetObjects& o, const std::vector<uint8_t>& px) {
-        std::vector<Rgb> colours;
+        // Each pixel as 0 for the background, 1 + the packed colour for an area's colour, else -1.
+        auto pack = [](Rgb c) { return c.r << 16 | c.g << 8 | c.b; };
+        std::vector<int> areaColours;
         for (int i = 0; i < o.nAreas; ++i)
-          colours.push_back(kqnav::demo::AreaColour(o.areas[i].cType));
-        auto rgb = [&](int x, int y) {
-          const size_t i = (static_cast<size_t>(f.h - 1 - y) * f.w + static_cast<size_t>(x)) * 4;
-          return Rgb{px[i], px[i + 1], px[i + 2]};
-        };
-        auto same = [](Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; };
-        auto area = [&](Rgb c) {
-          return std::any_of(colours.begin(), colours.end(), [&](Rgb a) { return same(a, c); });
-        };
-        // Background at (x, y) between two pixels of one area colour, (dx, dy) apart across it.
-        auto seamAt = [&](int x, int y, int dx, int dy) {
-          if (!same(rgb(x, y), kqnav::demo::kBackground)) return false;
-          const Rgb a = rgb(x - dx, y - dy), b = rgb(x + dx, y + dy);
-          return same(a, b) && area(a);
-        };
+          areaColours.push_back(pack(kqnav::demo::AreaColour(o.areas[i].cType)));
+        std::sort(areaColours.begin(), areaColours.end());
+        areaColours.erase(std::unique(areaColours.begin(), areaColours.end()), areaColours.end());
+        std::vector<int> cls(static_cast<size_t>(f.w) * f.h);
+        for (int y = 0; y < f.h; ++y)
+          for (int x = 0; x < f.w; ++x) {
+            const size_t i = (static_cast<size_t>(f.h - 1 - y) * f.w + static_cast<size_t>(x)) * 4;
+            const int c = pack(Rgb{px[i], px[i + 1], px[i + 2]});
+            const bool area =
+                std::find(areaColours.begin(), areaColours.end(), c) != areaColours.end();
+            cls[static_cast<size_t>(y) * f.w + x] = c == pack(kqnav::demo::kBackground) ? 0
+                                                    : area                              ? 1 + c
+                                                                                        : -1;
+          }
+        // Runs of background pixels each between two pixels of one area colour, `across` apart
+        // in the array, along steps of `along`.
+        const int* c = cls.data();
         int seams = 0;
-        for (int y = 1; y + 1 < f.h; ++y)
-          for (int x = 0, run = 0; x < f.w; ++x) {
-            run = seamAt(x, y, 0, 1) ? run + 1 : 0;
-            seams += run == 4 ? 1 : 0;
+        auto scan = [&](int lines, int length, int lineStep, int along, int across) {
+          for (int l = 1; l + 1 < lines; ++l) {
+            const int* p = c + l * lineStep;
+            for (int k = 0, run = 0; k < length; ++k, p += along) {
+              const bool seam = *p == 0 && p[-across] > 0 && p[-across] == p[across];
+              run = seam ? run + 1 : 0;
+              seams += run == 4 ? 1 : 0;
+            }
           }
-        for (int x = 1; x + 1 < f.w; ++x)
-          for (int y = 0, run = 0; y < f.h; ++y) {
-            run = seamAt(x, y, 1, 0) ? run + 1 : 0;
-            seams += run == 4 ? 1 : 0;
-          }
+        };
+        scan(f.h, f.w, f.w, 1, f.w);  // rows, between the pixels above and below
+        scan(f.w, f.h, 1, f.w, 1);    // columns, between the pixels left and right
         EXPECT_EQ(seams, 0);
       },
       &why);
