@@ -39,10 +39,10 @@ bool ReadLineHead(const unsigned char* block, uint32_t size, uint32_t offset, Li
   if (block == nullptr || offset > size || size - offset < kLineHead) return false;
   const unsigned char* h = block + offset;
   out->kind = h[0] & 0x1F;
+  out->direction = h[0] >> 5;
   out->nameLevel = h[1];
   out->nameLen = h[2];
   out->nameClass = h[3] & 0x1F;
-  out->direction = h[3] >> 5;
   out->roadNo = DecodeU16(h + 4);
   out->count = DecodeU16(h + 6);
   out->reversed = h[8] == 1;

@@ -25,10 +25,10 @@ inline constexpr int kDirOneWay = 2;       // one-way road
 
 struct LineHead {
   int kind;         // byte 0 bits 0-4
+  int direction;    // byte 0 bits 5-7: 1 both ways, 2 along the points, other values against
   int nameLevel;    // byte 1
   int nameLen;      // byte 2
-  int nameClass;    // byte 3 bits 0-4
-  int direction;    // byte 3 bits 5-7
+  int nameClass;    // byte 3 bits 0-4 (the link type; 2, inside a junction, is never named)
   uint16_t roadNo;  // bytes 4-5
   uint32_t count;   // bytes 6-7
   bool reversed;    // byte 8 == 1

@@ -21,7 +21,6 @@ constexpr int32_t kOneWayArrowSpare = 10;   // arrows beyond one per candidate
 constexpr int32_t kOneWayPosSpare = 98;     // positions per road beyond one per candidate
 constexpr int32_t kOneWayPointSpare = 100;  // world points beyond the longest candidate
 constexpr int kOneWayKindFirst = 10, kOneWayKindLast = 14;
-constexpr int kBothWaysAttr = 1;  // road attribute of roads open both ways
 constexpr uint32_t kRoadLengthOffset = 12;
 constexpr uint8_t kArrowView3D = 2;
 
@@ -31,9 +30,8 @@ struct OneWayRoad {
   int32_t length;
 };
 
-// The listed road `e` with its head, attribute and length; false for other
-// tables and bad data.
-bool ReadOneWay(const OBJNO& e, OneWayRoad* out, int* attr) {
+// The listed road `e` with its head and length; false for other tables and bad data.
+bool ReadOneWay(const OBJNO& e, OneWayRoad* out) {
   if (e.nTable != kTableRoads || e.nSlot < 0 || e.nSlot >= kMapLaySlots) return false;
   const MapLaySlot& s = g_stMapLay[e.nSlot];
   const uint16_t index = static_cast<uint16_t>(e.nIndex);
@@ -42,7 +40,6 @@ bool ReadOneWay(const OBJNO& e, OneWayRoad* out, int* attr) {
   if (!ReadLineHead(s.pRoadData, s.ulRoadSize, offset, &out->head))
     return false;  // the whole head is in the block
   const unsigned char* b = s.pRoadData + offset;
-  *attr = b[0] >> 5;
   int32_t length;
   std::memcpy(&length, b + kRoadLengthOffset, sizeof length);
   out->length = length;
@@ -71,9 +68,9 @@ int Maplay0_GetArrowObject(ARROWLAYER* layer, const MAPOBJ& view) {
                                                        : g_lArrowObjCnt;
   for (int32_t i = 0; i < listed && nc < kMaxOneWayCandidates; ++i) {
     OneWayRoad r;
-    int attr = 0;
-    if (!ReadOneWay(g_stObjNo[i], &r, &attr)) continue;
-    if (attr == kBothWaysAttr || r.head.kind < kOneWayKindFirst || r.head.kind > kOneWayKindLast)
+    if (!ReadOneWay(g_stObjNo[i], &r)) continue;
+    if (r.head.direction == kDirKind24 || r.head.kind < kOneWayKindFirst ||
+        r.head.kind > kOneWayKindLast)
       continue;
     if (r.head.count > largest) largest = r.head.count;
     cands[nc++] = r;
@@ -105,7 +102,9 @@ int Maplay0_GetArrowObject(ARROWLAYER* layer, const MAPOBJ& view) {
       if (!PUB_PointClip(pos[k].x, pos[k].y, &a, &view, 1) ||
           !PUB_PointClip(pos[k + 1].x, pos[k + 1].y, &b, &view, 1))
         continue;
-      const int32_t angle = PUB_LineDir(a.x, a.y, b.x, b.y);
+      // The positions run along the points; a road open only against them points back.
+      const int32_t along = PUB_LineDir(a.x, a.y, b.x, b.y);
+      const int32_t angle = r.head.direction == kDirOneWay ? along : (along + 180) % 360;
       int32_t sx, sy;
       PUB_WorToSen(a.x, a.y, &sx, &sy, &view);
       const ARROWBOX box = Maplay0_ArrowBox(sx, sy, angle);

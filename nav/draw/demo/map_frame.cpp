@@ -8,6 +8,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "map_fixture.h"
@@ -110,8 +112,9 @@ void TownSpot(int32_t* lon, int32_t* lat) {
 }
 
 void TownStreetSpot(int32_t* lon, int32_t* lat) {
-  // Street 9 southward and street 20 eastward of the first town cross at level-0 local
-  // (9,500, 18,450); the view centre lies a little south-east, in the block beside them.
+  // Street 9 (one way northward) and street 20 (one way westward) of the first town cross at
+  // level-0 local (9,500, 18,450); the view centre lies a little south-east, in the block beside
+  // them.
   const int32_t west = mf::MeshWest(0, mf::ColumnOf(0, fx::kCentreLon));
   const int32_t north = mf::MeshNorth(0, mf::RowOf(0, fx::kCentreLat));
   *lon = west + mf::kUnitX[0] * 9800;
@@ -192,7 +195,38 @@ void PaintFrame(const AREAOBJECT* areas, int nAreas, const LINEOBJECT* lines, in
   glFinish();
 }
 
-void PaintArrows(const ARROWOBJECT* arrows, int n, int w, int h) {
+namespace {
+
+// The three corners of an arrow's head: 7 pixels ahead of its point, 5 behind and 5 aside.
+void ArrowHead(const ARROWOBJECT& a, GLfloat out[6]) {
+  // Screen y points down: the angle's sine turns upward.
+  const double r = a.lAngle * M_PI / 180.0;
+  const float dx = static_cast<float>(std::cos(r)), dy = static_cast<float>(-std::sin(r));
+  const float x = static_cast<float>(a.ptArrow.x) + 0.5f,
+              y = static_cast<float>(a.ptArrow.y) + 0.5f;
+  const GLfloat head[] = {x + 7 * dx,          y + 7 * dy,          x - 5 * dx - 5 * dy,
+                          y - 5 * dy + 5 * dx, x - 5 * dx + 5 * dy, y - 5 * dy - 5 * dx};
+  std::memcpy(out, head, sizeof head);
+}
+
+}  // namespace
+
+Box ArrowBox(const ARROWOBJECT& a) {
+  GLfloat v[6];
+  ArrowHead(a, v);
+  // A pixel is painted when its centre lies in the head, so its index is at most the floor of the
+  // largest coordinate and at least the floor of the smallest.
+  const auto lo = [](float p, float q, float r) {
+    return static_cast<int>(std::floor(std::min({p, q, r})));
+  };
+  const auto hi = [](float p, float q, float r) {
+    return static_cast<int>(std::floor(std::max({p, q, r})));
+  };
+  return Box{lo(v[0], v[2], v[4]), lo(v[1], v[3], v[5]), hi(v[0], v[2], v[4]),
+             hi(v[1], v[3], v[5])};
+}
+
+void PaintArrows(const ARROWOBJECT* arrows, int n, int w, int h, const std::vector<Box>* plates) {
   glViewport(0, 0, w, h);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
@@ -202,13 +236,14 @@ void PaintArrows(const ARROWOBJECT* arrows, int n, int w, int h) {
   glEnableClientState(GL_VERTEX_ARRAY);
   SetColour(kArrowColour);
   for (int i = 0; arrows != nullptr && i < n; ++i) {
-    // Screen y points down: the angle's sine turns upward.
-    const double a = arrows[i].lAngle * M_PI / 180.0;
-    const float dx = static_cast<float>(std::cos(a)), dy = static_cast<float>(-std::sin(a));
-    const float x = static_cast<float>(arrows[i].ptArrow.x) + 0.5f,
-                y = static_cast<float>(arrows[i].ptArrow.y) + 0.5f;
-    const GLfloat head[] = {x + 7 * dx,          y + 7 * dy,          x - 5 * dx - 5 * dy,
-                            y - 5 * dy + 5 * dx, x - 5 * dx + 5 * dy, y - 5 * dy - 5 * dx};
+    // An arrow that would meet a name is left out rather than shown in part beside its letters.
+    if (plates != nullptr) {
+      const Box b = ArrowBox(arrows[i]);
+      if (std::any_of(plates->begin(), plates->end(), [&](const Box& p) { return p.Meets(b); }))
+        continue;
+    }
+    GLfloat head[6];
+    ArrowHead(arrows[i], head);
     glVertexPointer(2, GL_FLOAT, 0, head);
     glDrawArrays(GL_TRIANGLES, 0, 3);
   }
@@ -216,15 +251,130 @@ void PaintArrows(const ARROWOBJECT* arrows, int n, int w, int h) {
   glFinish();
 }
 
+namespace {
+
+// The characters of one road name lie at most this far apart on either axis: the road-name
+// placers space them 50 pixels at the most.
+constexpr int kRunGap = 50;
+
+// A road name's character sits on its own icon point; a POI's text starts beside its icon.
+bool RoadCharacter(const POINTOBJECT& l) {
+  return l.ptPnt.x == l.ptName.x && l.ptPnt.y == l.ptName.y;
+}
+
+size_t TextBytes(const POINTOBJECT& l) { return strnlen(l.szName, sizeof l.szName); }
+
+Box Hull(const Box& a, const Box& b) {
+  return Box{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
+             std::max(a.y1, b.y1)};
+}
+
+// The box the engine placed a label's text in: a road-name character's box around its point (a
+// letter's centred on it, a two-byte character's reaching right and down), a POI name's from its
+// text point over the width of its bytes at half the label width each.
+Box PlacedBox(const POINTOBJECT& l) {
+  const int fw = g_kqNEGlobal.lLabelW, fh = g_kqNEGlobal.lLabelH;
+  const int x = l.ptName.x, y = l.ptName.y;
+  const size_t bytes = TextBytes(l);
+  if (RoadCharacter(l)) {
+    if (bytes == 1) return Box{x - fw / 2, y - fw / 2, x + fw / 2, y + fw / 2};
+    return Box{x - 2, y - 2, x + fw, y + fw};
+  }
+  const double n = static_cast<double>(bytes);
+  const bool oneLine = bytes <= 13;
+  const int tw = oneLine ? static_cast<int>(n * fw / 2.0 + 0.5)
+                         : static_cast<int>(static_cast<int>(n / 2.0 + 0.5) * fw / 2.0 + 0.5);
+  const int th = oneLine ? fh : 2 * fh;
+  return Box{x, y, x + tw - 1, y + th - 1};
+}
+
+// The box of a label's glyphs drawn from its text point, kPlateMargin around them; false when it
+// draws nothing.
+bool GlyphBox(FT_Face face, const POINTOBJECT& l, Box* out) {
+  const int ascent = static_cast<int>(face->size->metrics.ascender >> 6);
+  int x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN, pen = l.ptName.x;
+  for (const char* c = l.szName; *c != '\0' && c < l.szName + sizeof l.szName; ++c) {
+    if (FT_Load_Char(face, static_cast<unsigned char>(*c), FT_LOAD_RENDER) != 0) continue;
+    const FT_GlyphSlot g = face->glyph;
+    if (g->bitmap.width > 0 && g->bitmap.rows > 0) {
+      const int gx = pen + g->bitmap_left, gy = l.ptName.y + ascent - g->bitmap_top;
+      x0 = std::min(x0, gx);
+      y0 = std::min(y0, gy);
+      x1 = std::max(x1, gx + static_cast<int>(g->bitmap.width) - 1);
+      y1 = std::max(y1, gy + static_cast<int>(g->bitmap.rows) - 1);
+    }
+    pen += static_cast<int>(g->advance.x >> 6);
+  }
+  if (x0 > x1) return false;
+  *out = Box{x0 - kPlateMargin, y0 - kPlateMargin, x1 + kPlateMargin, y1 + kPlateMargin};
+  return true;
+}
+
+// What one label's text covers: its placed box and its glyphs.
+Box TextCover(FT_Face face, const POINTOBJECT& l) {
+  Box b = PlacedBox(l), g{};
+  if (GlyphBox(face, l, &g)) b = Hull(b, g);
+  return b;
+}
+
+std::vector<Box> Plates(FT_Face face, const POINTOBJECT* labels, int n) {
+  std::vector<Box> plates;
+  for (int i = 0; labels != nullptr && i < n;) {
+    const POINTOBJECT& l = labels[i];
+    if (l.szName[0] == '\0') {
+      ++i;
+      continue;
+    }
+    Box prev = TextCover(face, l);
+    plates.push_back(prev);
+    int j = i + 1;
+    if (RoadCharacter(l)) {
+      // The rest of the name: each next character joined to the one before.
+      for (; j < n; ++j) {
+        const POINTOBJECT& c = labels[j];
+        if (!RoadCharacter(c) || c.cType != l.cType || c.szName[0] == '\0' ||
+            std::abs(c.ptName.x - labels[j - 1].ptName.x) > kRunGap ||
+            std::abs(c.ptName.y - labels[j - 1].ptName.y) > kRunGap)
+          break;
+        const Box b = TextCover(face, c);
+        plates.push_back(Hull(prev, b));
+        prev = b;
+      }
+    }
+    i = j;
+  }
+  return plates;
+}
+
+bool LoadFont(int textPixels, FT_Library* lib, FT_Face* face) {
+  *lib = nullptr;
+  *face = nullptr;
+  if (FT_Init_FreeType(lib) != 0) return false;
+  if (FT_New_Face(*lib, kLabelFont, 0, face) != 0 ||
+      FT_Set_Pixel_Sizes(*face, 0, textPixels) != 0) {
+    if (*face != nullptr) FT_Done_Face(*face);
+    FT_Done_FreeType(*lib);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool NamePlates(const POINTOBJECT* labels, int n, std::vector<Box>* plates, int textPixels) {
+  FT_Library lib = nullptr;
+  FT_Face face = nullptr;
+  if (!LoadFont(textPixels, &lib, &face)) return false;
+  *plates = Plates(face, labels, n);
+  FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+  return true;
+}
+
 bool PaintLabels(const POINTOBJECT* labels, int n, int w, int h, int textPixels) {
   FT_Library lib = nullptr;
   FT_Face face = nullptr;
-  if (FT_Init_FreeType(&lib) != 0) return false;
-  if (FT_New_Face(lib, kLabelFont, 0, &face) != 0 || FT_Set_Pixel_Sizes(face, 0, textPixels) != 0) {
-    if (face != nullptr) FT_Done_Face(face);
-    FT_Done_FreeType(lib);
-    return false;
-  }
+  if (!LoadFont(textPixels, &lib, &face)) return false;
   // The labels go into an overlay of the frame's size (alpha = coverage), drawn over it once.
   int side = 1;
   while (side < w || side < h) side *= 2;
@@ -248,37 +398,25 @@ bool PaintLabels(const POINTOBJECT* labels, int n, int w, int h, int textPixels)
     p[3] = alpha;
   };
   const int ascent = static_cast<int>(face->size->metrics.ascender >> 6);
-  // Every name first gets a plate of the map's background, its glyphs' box and a margin, so
-  // that what the frame painted before (one-way arrows among them) does not show through it.
+  // The icons first, then the names' plates of the map's background over them, so that what the
+  // frame painted before (one-way arrows among them) and any icon that meets a name do not show
+  // through a name.
   for (int i = 0; labels != nullptr && i < n; ++i) {
     const POINTOBJECT& l = labels[i];
-    int x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN, pen = l.ptName.x;
-    for (const char* c = l.szName; *c != '\0' && c < l.szName + sizeof l.szName; ++c) {
-      if (FT_Load_Char(face, static_cast<unsigned char>(*c), FT_LOAD_RENDER) != 0) continue;
-      const FT_GlyphSlot g = face->glyph;
-      if (g->bitmap.width > 0 && g->bitmap.rows > 0) {
-        const int gx = pen + g->bitmap_left, gy = l.ptName.y + ascent - g->bitmap_top;
-        x0 = std::min(x0, gx);
-        y0 = std::min(y0, gy);
-        x1 = std::max(x1, gx + static_cast<int>(g->bitmap.width) - 1);
-        y1 = std::max(y1, gy + static_cast<int>(g->bitmap.rows) - 1);
-      }
-      pen += static_cast<int>(g->advance.x >> 6);
-    }
-    for (int y = std::max(0, y0 - kPlateMargin); x0 <= x1 && y <= y1 + kPlateMargin && y < h; ++y)
-      for (int x = std::max(0, x0 - kPlateMargin); x <= x1 + kPlateMargin && x < w; ++x) {
+    if (RoadCharacter(l)) continue;
+    for (int dy = -kIconSide / 2; dy <= kIconSide / 2; ++dy)
+      for (int dx = -kIconSide / 2; dx <= kIconSide / 2; ++dx)
+        plot(l.ptPnt.x + dx, l.ptPnt.y + dy, kIconColour, 255);
+  }
+  for (const Box& b : Plates(face, labels, n)) {
+    for (int y = std::max(0, b.y0); y <= b.y1 && y < h; ++y)
+      for (int x = std::max(0, b.x0); x <= b.x1 && x < w; ++x) {
         plot(x, y, kBackground, 255);
         plate[static_cast<size_t>(y) * w + x] = 1;
       }
   }
   for (int i = 0; labels != nullptr && i < n; ++i) {
     const POINTOBJECT& l = labels[i];
-    // A POI's icon has a point of its own; a road name's characters sit on theirs.
-    if (l.ptPnt.x != l.ptName.x || l.ptPnt.y != l.ptName.y) {
-      for (int dy = -kIconSide / 2; dy <= kIconSide / 2; ++dy)
-        for (int dx = -kIconSide / 2; dx <= kIconSide / 2; ++dx)
-          plot(l.ptPnt.x + dx, l.ptPnt.y + dy, kIconColour, 255);
-    }
     int pen = l.ptName.x;
     for (const char* c = l.szName; *c != '\0' && c < l.szName + sizeof l.szName; ++c) {
       if (FT_Load_Char(face, static_cast<unsigned char>(*c), FT_LOAD_RENDER) != 0) continue;
@@ -328,9 +466,13 @@ bool PaintLabels(const POINTOBJECT* labels, int n, int w, int h, int textPixels)
 }
 
 StreetObjects FetchTownStreet() {
-  g_kqNEGlobal.cLanguage = 1;
   int32_t lon = 0, lat = 0;
   TownStreetSpot(&lon, &lat);
+  return FetchFrameAt(lon, lat);
+}
+
+StreetObjects FetchFrameAt(int32_t lon, int32_t lat) {
+  g_kqNEGlobal.cLanguage = 1;
   MAP_MoveMap(1, lon, lat);
   StreetObjects o;
   o.nAreas = MAP_GetAreaObject(&o.areas);
@@ -341,8 +483,10 @@ StreetObjects FetchTownStreet() {
 }
 
 bool PaintStreetFrame(const StreetObjects& o, int w, int h) {
+  std::vector<Box> plates;
+  if (!NamePlates(o.labels, o.nLabels, &plates)) return false;
   PaintFrame(o.areas, o.nAreas, o.lines, o.nLines, w, h);
-  PaintArrows(o.arrows, o.nArrows, w, h);
+  PaintArrows(o.arrows, o.nArrows, w, h, &plates);
   return PaintLabels(o.labels, o.nLabels, w, h);
 }
 

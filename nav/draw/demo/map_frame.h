@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "display_records.h"
 
@@ -60,14 +61,32 @@ inline constexpr int kIconSide = 7;
 // Pixels a name's plate reaches beyond its glyphs.
 inline constexpr int kPlateMargin = 2;
 
+// A screen rectangle, bounds included.
+struct Box {
+  int x0, y0, x1, y1;
+  bool Meets(const Box& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
+};
+// The plates of a label list's names: a road name comes as one label per character (its icon point
+// is its text point), and the characters of one name, one after another in the list with the same
+// class and each close to the one before, make one name. Each character or POI name covers the box
+// the engine placed it in (from its text point, the text length and the label size of the
+// settings) and its glyphs in DejaVu Sans of `textPixels` with kPlateMargin around them; a road
+// name's plate joins each character's box with the next one's, so that nothing shows between its
+// letters. False when the font cannot be loaded.
+bool NamePlates(const POINTOBJECT* labels, int n, std::vector<Box>* plates, int textPixels = 12);
+// The box of an arrow's head as PaintArrows paints it.
+Box ArrowBox(const ARROWOBJECT& a);
+
 // Paints the one-way arrows (a head pointing along each arrow's angle, counter-clockwise from the
-// screen's x axis with y up) over the frame painted before.
-void PaintArrows(const ARROWOBJECT* arrows, int n, int w, int h);
-// Paints the point labels over the frame: a plate of the background under each name's glyphs
-// (kPlateMargin beyond them), each POI's icon (a label whose icon point is not its text point),
-// then every label's text from its text point (the text's top left) in DejaVu Sans of
-// `textPixels`, as the application draws its label list. The names must be single-byte text (the
-// engine's English names). False when the font cannot be loaded.
+// screen's x axis with y up) over the frame painted before, leaving out those whose head would
+// meet one of `plates` (may be null).
+void PaintArrows(const ARROWOBJECT* arrows, int n, int w, int h,
+                 const std::vector<Box>* plates = nullptr);
+// Paints the point labels over the frame: each POI's icon (a label whose icon point is not its
+// text point), over them the names' plates of the background (NamePlates), then every label's
+// text from its text point (the text's top left) in DejaVu Sans of `textPixels`, as the
+// application draws its label list. The names must be single-byte text (the engine's English
+// names). False when the font cannot be loaded.
 bool PaintLabels(const POINTOBJECT* labels, int n, int w, int h, int textPixels = 12);
 // A street-level frame's objects, as the engine hands them over (valid until the next fetch).
 struct StreetObjects {
@@ -81,8 +100,11 @@ struct StreetObjects {
 // streets (TownStreetSpot), names in English, and the frame's objects fetched in the
 // application's order: areas, lines (which place the labels), labels, arrows.
 StreetObjects FetchTownStreet();
-// A street-level frame as the demo shows it: areas, lines, the one-way arrows, then the point
-// labels, so that no arrow covers a name or an icon. False when the font cannot be loaded.
+// The same frame at the main view's scale level with the view moved to (lon, lat).
+StreetObjects FetchFrameAt(int32_t lon, int32_t lat);
+// A street-level frame as the demo shows it: areas, lines, the one-way arrows that meet no name's
+// plate, then the point labels, so that no arrow covers a name or an icon and no arrow or icon
+// shows inside a name's plate. False when the font cannot be loaded.
 bool PaintStreetFrame(const StreetObjects& o, int w, int h);
 
 }  // namespace kqnav::demo

@@ -295,11 +295,8 @@ Bytes EncodeLine(const MeshLine& l) {
       static_cast<unsigned char>((l.kind & mf::kLineKindMask) | l.dir << mf::kHighBitsShift);
   b[mf::kLineOffNameLevel] = l.nameLevel;
   b[mf::kLineOffAttrLen] = static_cast<unsigned char>(2 * l.name.size());
-  // Unless a road attribute is given, the direction code is repeated in the high bits of byte 3,
-  // where the drawing passes read it.
-  const int high = l.roadAttr >= 0 ? l.roadAttr & 7 : l.dir;
-  b[mf::kLineOffLink] =
-      static_cast<unsigned char>((l.linkType & mf::kLineKindMask) | high << mf::kHighBitsShift);
+  b[mf::kLineOffLink] = static_cast<unsigned char>((l.linkType & mf::kLineKindMask) |
+                                                   (l.roadAttr & 7) << mf::kHighBitsShift);
   EncodeU16(&b[mf::kLineOffRoadId], l.roadId);
   EncodeU16(&b[mf::kLineOffPointCount], static_cast<uint16_t>(l.pts.size()));
   b[mf::kLineOffByte8] = l.byte8;
@@ -592,12 +589,11 @@ MeshEntry DenseBindMesh(int count) {
 }
 
 MeshLine OneWayRoad(uint16_t id, int16_t x, int16_t y, int16_t rows, int32_t metres, uint8_t kind,
-                    int attr) {
+                    uint8_t dir) {
   MeshLine l;
   l.kind = kind;
-  l.dir = 2;
+  l.dir = dir;
   l.roadId = id;
-  l.roadAttr = attr;
   l.tail = static_cast<uint32_t>(metres);
   l.pts = {{x, y}, {x, static_cast<int16_t>(y - rows)}};
   return l;

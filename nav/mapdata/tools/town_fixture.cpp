@@ -308,6 +308,7 @@ MeshLine ToLine(const Frame& f, const TownLine& l, uint16_t id) {
   MeshLine m;
   m.kind = l.kind;
   m.dir = l.dir;
+  m.linkType = 0;  // plain streets: no link type, no road attribute
   m.roadId = id;
   m.label = id;
   m.nameLevel = l.kind == kRoadMinor || l.kind == kRoadOneWay ? 8 : 7;
@@ -375,6 +376,12 @@ void AddCoarse(const Town& t, const Frame& f, MeshContent* c, uint16_t* roadId) 
       part.points.push_back(ToPoi(f, t.pois[i], f.level));
   }
   const int district = l2 ? 30 : 5;
+  // A district keeps the blocks' inset from a street this level draws and from the town's edge;
+  // across a street it leaves out it meets the next district, so no strip of ground shows there.
+  auto inset = [&](int street, bool vertical) {
+    const bool edge = street == 0 || street == Streets() - 1;
+    return edge || keepKind(StreetKind(street, vertical)) ? 70 : 0;
+  };
   for (const TownArea& a : t.areas) {
     if (a.kind == kAreaBuiltUp) continue;
     if (l2 && a.kind == kAreaGreen) continue;
@@ -389,10 +396,9 @@ void AddCoarse(const Town& t, const Frame& f, MeshContent* c, uint16_t* roadId) 
                 j1 = std::min(Streets() - 1, j + district);
       MeshArea m;
       m.kind = kAreaBuiltUp;
-      m.pts = Convert(f, Closed({{StreetX(i) + 70, StreetY(j) + 70},
-                                 {StreetX(i1) - 70, StreetY(j) + 70},
-                                 {StreetX(i1) - 70, StreetY(j1) - 70},
-                                 {StreetX(i) + 70, StreetY(j1) - 70}}));
+      const int west = StreetX(i) + inset(i, true), east = StreetX(i1) - inset(i1, true);
+      const int north = StreetY(j) + inset(j, false), south = StreetY(j1) - inset(j1, false);
+      m.pts = Convert(f, Closed({{west, north}, {east, north}, {east, south}, {west, south}}));
       part.areas.insert(part.areas.begin(), std::move(m));  // under the water and parks
     }
   }

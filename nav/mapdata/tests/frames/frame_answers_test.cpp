@@ -3,8 +3,9 @@
 // 3D view (buildings and block lines), each cold (caches emptied first) and warm. Every record
 // (kind, flags, counts, points, triangles, boxes and attributes) must stay what the tables below
 // recorded from the drawing as it was before its speed work (the 3D table again when the city took
-// its blocks from the town map, with the block reading unchanged), and a warm frame must equal its
-// cold one.
+// its blocks from the town map, with the block reading unchanged; the town's level-1 frames again
+// when its districts came to meet across the streets that level leaves out), and a warm frame must
+// equal its cold one.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -190,14 +191,14 @@ TEST(FrameAnswers, City3DBlocksAsRecorded) {
 // clang-format off
 const std::vector<Answer> kTownFrames = {
   {0, 161098, 0xe1ef5ba061a4b448},
-  {1, 96332, 0xf8372ac900576cad},
+  {1, 96332, 0x1bea3fee6a439255},
   {2, 725566, 0x3f2e8b554aaaefde},
   {3, 191099, 0x234ed3fed1a4efd3},
   {4, 82030, 0xda2ecefae7c38e82},
   {5, 11004, 0x02902d7e1ec43946},
-  {6, 30071, 0xb49d04cf089d6c28},
-  {7, 166622, 0x07a20363add65b95},
-  {8, 125397, 0xe3e9fb18a3464b69},
+  {6, 30071, 0x462f733b176a3fe6},
+  {7, 166622, 0x997f450a636bab4d},
+  {8, 125397, 0xe8137cb598d693f2},
   {9, 182110, 0x77dc8dfb283ec9cd},
   {10, 1922002, 0x910eeff473b567da},
 };

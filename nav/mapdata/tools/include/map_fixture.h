@@ -17,8 +17,8 @@ struct MeshLine {
   uint8_t dir = 1;   // direction code: 1 both ways, 2 one way along the points, 3 against
   uint8_t nameLevel = 0;
   uint8_t linkType = 1;  // 4 = roundabout, 2 inside a junction, 3 connector, 6 ramp
-  int roadAttr = -1;     // bits 5-7 of byte 3 (2 tunnel, 4 elevated, 5 expressway); -1: the
-                         // direction code, where the drawing passes read it
+  int roadAttr = 0;      // bits 5-7 of byte 3: 0 none, 1 ferry, 2 tunnel, 3 bridge, 4 elevated,
+                         // 5 expressway, 6 ring road
   uint16_t roadId = 1;
   uint16_t label = 0;  // value handed with the name to the road label placement
   uint8_t byte8 = 0;
@@ -158,9 +158,9 @@ MeshLine StraightRoad(uint16_t id, int16_t x1, int16_t x2, int16_t y, uint8_t ki
 
 // Samples of the 3D view, the one-way arrows and the junction zoom view (mesh-local units).
 // A one-way road from (x, y) `rows` mesh rows northward (southward when rows < 0), `metres` long as
-// its stored length; `attr` is the road attribute (2: one way along the points).
+// its stored length; `dir` is its direction code (2: one way along the points, 3 against them).
 MeshLine OneWayRoad(uint16_t id, int16_t x, int16_t y, int16_t rows, int32_t metres,
-                    uint8_t kind = 12, int attr = 2);
+                    uint8_t kind = 12, uint8_t dir = 2);
 // A line of the detail block (second block) of `kind`; kind 21 is drawn as it is and never named.
 MeshLine DetailLine(uint8_t kind, std::vector<LocalPoint> pts);
 // A road named by the text indices `name` (two name bytes each), named from `nameLevel` up.
