@@ -669,6 +669,40 @@ bool Craft::castRay(int which, swvVector3D origin, swvVector3D direction) {
   return m_rayDistance < 6;
 }
 
+bool Craft::SweptContact(const float move[3], bool* body, int* tip) {
+  m_rayDistance = kNoHit;
+  m_surfaceId = 0;
+  m3g::IGroup* group = CollisionGroup();
+  if (group == nullptr || m_ray == nullptr) return false;
+  // Left tip, body, right tip where the move began (the body alone without the tips).
+  float points[9];
+  int count = 1, bodyIndex = 0;
+  float tips[2][3];
+  if (Camera::WorldPosition(m_tips[0], m_world, m_transform, tips[0]) &&
+      Camera::WorldPosition(m_tips[1], m_world, m_transform, tips[1])) {
+    count = 3;
+    bodyIndex = 1;
+    for (int i = 0; i < 3; ++i) {
+      points[i] = tips[0][i] - move[i];
+      points[6 + i] = tips[1][i] - move[i];
+    }
+  }
+  for (int i = 0; i < 3; ++i) points[3 * bodyIndex + i] = m_position[i] - move[i];
+  ++m_picks;
+  int32_t hit = 0;
+  float along = 0;
+  group->pickSwept(1, count, points, move[0], move[1], move[2], m_ray, &hit, &along);
+  if (!hit) return false;
+  m_rayDistance = m_ray->getDistance();
+  if (m3g::INode* node = m_ray->getIntersected()) {
+    m_surfaceId = node->getUserID();
+    node->Release();
+  }
+  *body = along == static_cast<float>(bodyIndex);
+  *tip = along < static_cast<float>(bodyIndex) ? 0 : 1;
+  return true;
+}
+
 bool Craft::castRay(int which, swvVector3D displacement) {
   if (which == 1) {
     swvVector3D from{m_position[0], m_position[1], m_position[2]};
@@ -1201,6 +1235,7 @@ void Craft::update(int ms) {
     if (m_flightDistance > m_longestDistance) m_longestDistance = m_flightDistance;
     FlightAwards();
   }
+  const float from[3] = {m_position[0], m_position[1], m_position[2]};
   for (int i = 0; i < 3; ++i) m_position[i] += d[i];
   m_position[0] = ClampF(m_position[0], -kBound, kBound);
   m_position[1] = ClampF(m_position[1], -kBound, kBound);
@@ -1218,11 +1253,14 @@ void Craft::update(int ms) {
     }
   }
   WriteNodes();
+  // The move is tested first: a glider that met a surface stops there, and the ground probe
+  // then measures from where it stopped.
+  const bool met = moving && CollisionProbe(from);
+  const int surface = m_surfaceId;
   if (flying && (m_rayCycle == 0 || m_nearGround)) GroundProbe();
-  if (moving) {
-    CollisionProbe(d);
-    m_rayCycle = (m_rayCycle + 1) % 4;
-  }
+  // The surface the glider met stays the last ray's.
+  if (met) m_surfaceId = surface;
+  if (moving) m_rayCycle = (m_rayCycle + 1) % 4;
   if (m_shadow != nullptr) m_shadow->setTranslation(0, 0, m_shadowOffset);
   if (m_level >= 0) {
     const swvVector3D here{m_position[0], m_position[1], m_position[2]};

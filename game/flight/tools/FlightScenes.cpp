@@ -541,7 +541,6 @@ namespace {
 // pads with a platform each (also where a level without pad 0 has none), the lake and the ring of
 // hills.
 void AddSolids(sw::Scene& scene, const float offset[3]) {
-  const float origin[3] = {0, 0, 0};
   const float back[3] = {-offset[0], -offset[1], -offset[2]};
   scene.Group(kSolids, kCollision, back);
   uint32_t id = kTowerFirst;
@@ -556,22 +555,24 @@ void AddSolids(sw::Scene& scene, const float offset[3]) {
              Prism(12, kPlatformRadius * 100, 0, 7, 100, 0xFFB0B4BCu, 0xFFE8ECF0u),
              Scaled(0.01f, false), 0);
   }
-  // The lake, a little above the ground.
+  // The lake, a little above the ground: raised by its node, since its whole units would put it
+  // on the ground.
   Shape lake;
   const uint32_t white = 0xFFFFFFFFu;
-  const uint16_t centre = lake.Vertex(kLakeAt[0], kLakeAt[1], kLakeAt[2], white, 0, 0);
+  const float lakeAt[3] = {0, 0, kLakeAt[2]};
+  const uint16_t centre = lake.Vertex(kLakeAt[0], kLakeAt[1], 0, white, 0, 0);
   uint16_t first = 0, previous = 0;
   for (int i = 0; i <= 10; ++i) {
     const float a = i * 6.2831853f / 10;
     const float r = 55 * (0.8f + 0.2f * art::Noise(i * 0.9f, 1.0f, 64, 13));
     const uint16_t v = i == 10 ? first
-                               : lake.Vertex(kLakeAt[0] + r * cosf(a), kLakeAt[1] + r * sinf(a),
-                                             kLakeAt[2], white, r * cosf(a) / 40, r * sinf(a) / 40);
+                               : lake.Vertex(kLakeAt[0] + r * cosf(a), kLakeAt[1] + r * sinf(a), 0,
+                                             white, r * cosf(a) / 40, r * sinf(a) / 40);
     if (i == 0) first = v;
     if (i > 0) lake.Triangle(centre, previous, v);
     previous = v;
   }
-  AddShape(scene, kLake, kSolids, origin, lake, Scaled(1, false), 0x00400105);
+  AddShape(scene, kLake, kSolids, lakeAt, lake, Scaled(1, false), 0x00400105);
   // Hills round about, on the ground beyond the pads.
   for (int i = 0; i < kHillCount; ++i) {
     float at[3], height;
