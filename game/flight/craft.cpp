@@ -401,7 +401,8 @@ void Craft::setLevel(int level, bool teleport) {
   if (level < -1 || level >= kLevels) return;
   const int previous = m_level;
   if (level == -1) level = m_level;
-  if (level < 0) return;
+  // A level whose scene did not load has no ground to fly over: it cannot be entered.
+  if (!hasLevel(level)) return;
   m_level = level;
   LeaveSpeedTrip();
   EndTrip();
@@ -645,6 +646,11 @@ void Craft::WriteNodes() {
   PlaceModels();
 }
 
+bool Craft::hasLevel(int level) const {
+  return level >= 0 && level < kLevels && m_levelNodes[level][1] != nullptr &&
+         m_levelNodes[level][kCollisionEntry] != nullptr;
+}
+
 m3g::IGroup* Craft::CollisionGroup() const {
   if (m_level < 0) return nullptr;
   return static_cast<m3g::IGroup*>(m_levelNodes[m_level][kCollisionEntry]);
@@ -771,10 +777,10 @@ void Craft::GroundProbe() {
   const swvVector3D at{m_position[0], m_position[1], m_position[2]};
   castRay(0, at, swvVector3D{0, 0, -1});
   float distance = m_rayDistance;
-  // The kit's picks measure no negative distance. A flying glider with no surface below it over
-  // a level's ground has gone into the ground (a long frame took it past the probes' look-ahead):
-  // it is put back on the surface above it and crashes there.
-  if (Flying() && distance >= kNoHit && CollisionGroup() != nullptr) {
+  // The kit's picks measure no negative distance. A flying glider with no surface below it is
+  // below every surface of its level (or in a level without any): it is put back on the surface
+  // above it, if any, and crashes there.
+  if (Flying() && distance >= kNoHit) {
     castRay(0, at, swvVector3D{0, 0, 1});
     if (m_rayDistance < kNoHit) m_position[2] += m_rayDistance + kAboveSurface;
     distance = -1;

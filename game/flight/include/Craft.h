@@ -160,6 +160,8 @@ class Craft : private LODGroupHost {
   bool castRay(int which, swvVector3D origin, swvVector3D direction);
   bool castRay(int which, swvVector3D displacement);
   int getSurfaceID() const { return m_surfaceId; }
+  // The level has its scene with the ground to fly over; only such a level can be entered.
+  bool hasLevel(int level) const;
   swvVector3D getSurfaceNormal();
 
   void onPointerPressed(int x, int y);

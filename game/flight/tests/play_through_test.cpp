@@ -22,15 +22,18 @@
 #include "Craft.h"
 #include "DataStorage.h"
 #include "FernixGame.h"
+#include "FlightArt.h"
 #include "FlightDemo.h"
 #include "FlightScenes.h"
 #include "JNILink.h"
 #include "Menu.h"
 #include "PackWriter.h"
 #include "SettingsWriter.h"
+#include "SceneWriter.h"
 #include "ShellApp.h"
 #include "UI.h"
 #include "m3g/kit.h"
+#include "m3g/scene_format.h"
 
 namespace play_through_test {
 
@@ -269,12 +272,13 @@ class Watch {
 
 // The game on a screen, started over the demo pack with the given levels unlocked (bit i - 1
 // for level i), and taken to the level map.
-std::unique_ptr<Session> Started(int width, int height, int levelBits) {
+std::unique_ptr<Session> Started(int width, int height, int levelBits,
+                                 const std::function<void(packwriter::Pack&)>& change = nullptr) {
   auto s = std::make_unique<Session>(width, height);
   settingswriter::Settings settings;
   settings.ints.push_back({FernixGame::kKeyLevels, levelBits});
   packwriter::WriteFile(s->shell().dir.file("settings.dat"), settingswriter::Build(settings));
-  EXPECT_EQ(s->Start(), 0);
+  EXPECT_EQ(s->Start(change), 0);
   // The title, a tap on its start plate, the intro, the level map.
   auto frames = [&](const std::function<bool()>& done, int limit) {
     for (int i = 0; i < limit && !done(); ++i)
@@ -293,6 +297,10 @@ std::unique_ptr<Session> Started(int width, int height, int levelBits) {
       200));
   frames([] { return false; }, 2);  // the level icons' places
   return s;
+}
+
+bool OnLevelMapNow(FernixGame& g) {
+  return g.getState() == FernixGame::kLevelMap && g.getFadeStatus() == UI::kClear;
 }
 
 // Frames until the level map shows under a clear screen.
@@ -570,6 +578,73 @@ TEST(PlayThrough, ALongFrameInADiveCrashesOnTheGround) {
   EXPECT_LE(craft->state(), Craft::kStateRightTipHit);
   s->Steer(0, 0);
   EXPECT_TRUE(w.FramesUntil([&] { return s->RestsOnPad(0); }, 60)) << w.fault();
+}
+
+// A scene of two images, together a pixel over the loader's budget.
+fs::Bytes OverBudgetScene() {
+  namespace sw = m3g::scenewriter;
+  const uint32_t side = m3g::scene::kMaxImageSide;
+  const uint32_t rows = m3g::scene::kMaxPixelBytes / (side * 4) / 2 + 1;
+  const fs::Bytes png = flightart::Png(flightart::Image(side, rows));
+  sw::Scene scene;
+  scene.World(0x00700000, 0xFF000000, 0).Image(0x00700001, png).Image(0x00700002, png);
+  return scene.Build();
+}
+
+// Every level unlocked by the settings, but only those whose scene loaded can be entered: the
+// pack has no scenes for levels 1 to 5, and in the second game the loader refuses level 0's.
+// The level map shows the others locked, and a tap on one of their icons leaves the map as it
+// is; a tap on an offered one enters its level.
+TEST(PlayThrough, OnlyLevelsWhoseSceneLoadedAreOffered) {
+  const struct {
+    const char* name;
+    std::function<void(packwriter::Pack&)> change;
+    std::vector<int> offered;
+  } cases[] = {
+      {"levels 1 to 5 missing from the pack", nullptr, {0, 6}},
+      {"level 0 refused by the loader",
+       [](packwriter::Pack& pack) {
+         for (packwriter::Entry& e : pack.entries)
+           if (e.index == (fs::kLevel0Scene & 0x7FFF)) e.data = OverBudgetScene();
+       },
+       {6}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = Started(flightdemo::kWidth, flightdemo::kHeight, 0x3F, c.change);
+    FernixGame* game = s->game();
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(OnLevelMapNow(*game));
+    Watch w(*s);
+    auto* world = static_cast<m3g::IWorld*>(game->m_worlds[0]);
+    ASSERT_NE(world, nullptr);
+    for (int level = 0; level < 7; ++level) {
+      SCOPED_TRACE(level);
+      const bool offered = std::find(c.offered.begin(), c.offered.end(), level) != c.offered.end();
+      m3g::IObject3D* on = world->find(static_cast<int32_t>(fs::kUnlockedIcons[level]));
+      m3g::IObject3D* off = world->find(static_cast<int32_t>(fs::kLockedIcons[level]));
+      ASSERT_NE(on, nullptr);
+      ASSERT_NE(off, nullptr);
+      EXPECT_EQ(static_cast<m3g::INode*>(on)->isRenderingEnabled(), offered ? 1 : 0);
+      EXPECT_EQ(static_cast<m3g::INode*>(off)->isRenderingEnabled(), offered ? 0 : 1);
+      on->Release();
+      off->Release();
+      const int before = s->craft()->level();
+      s->Tap(game->m_iconX[level], game->m_iconY[level]);
+      if (!offered) {
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(w.Frame()) << w.fault();
+        EXPECT_TRUE(OnLevelMapNow(*game)) << "state " << game->getState();
+        EXPECT_EQ(s->craft()->level(), before);
+        continue;
+      }
+      ASSERT_TRUE(w.FramesUntil(
+          [&] { return game->getState() == FernixGame::kPlay && s->RestsOnPad(0); }, 60))
+          << w.fault();
+      EXPECT_EQ(s->craft()->level(), level);
+      QuitToTheLevelMap(*s, w);
+      if (HasFatalFailure()) return;
+    }
+  }
 }
 
 // ---- Every item of every menu ----

@@ -412,7 +412,9 @@ Bytes TitleWorld() {
   return scene.Build();
 }
 
-Bytes GliderWorld(bool withLevel2) {
+Bytes GliderWorld(bool withLevel2) { return GliderWorldWith(withLevel2 ? 1u << 2 : 0); }
+
+Bytes GliderWorldWith(unsigned levels) {
   const float origin[3] = {0, 0, 0};
   sw::Scene scene;
   scene.World(0x00600000, 0xFFC4DCF0, kGliderCamera);
@@ -527,7 +529,8 @@ Bytes GliderWorld(bool withLevel2) {
   scene.Group(kLevel0Anchor, 0, origin)
       .Group(kLevel6Anchor, 0, origin)
       .UserParameter(kLevel0Anchor, 0x008f50e5, "1000");
-  if (withLevel2) scene.Group(kLevel2Anchor, 0, origin);
+  for (int l = 1; l <= 5; ++l)
+    if (levels & (1u << l)) scene.Group(kLevelAnchors[l], 0, origin);
   // The speed trip's label anchors, ahead of a glider at (0, -100, 100) heading 0.
   const float speedLabel[3] = {10, -80, 100}, checkpointLabel[3] = {-10, -80, 100};
   scene.Group(kSpeedLabel, 0, speedLabel).Group(kCheckpointLabel, 0, checkpointLabel);
@@ -1112,6 +1115,15 @@ void AddGameContent(packwriter::Pack& pack) {
   add(kMarkerModels[1], kRaw, MarkerModel(0xFF40E0FF));
   const std::string wav = sound_writer::Wav(sound_writer::Tone(441, 440.0));
   add(kSound, 0xFD8A7754, Bytes(wav.begin(), wav.end()));
+}
+
+void AddEveryLevel(packwriter::Pack& pack) {
+  for (packwriter::Entry& e : pack.entries)
+    if (e.index == (kGliderWorld & 0x7FFF)) e.data = GliderWorldWith(0x3Eu);
+  const Bytes level = Level0Scene();
+  for (int l = 1; l <= 5; ++l)
+    pack.entries.push_back(
+        packwriter::Entry{kLevelScenes[l] & 0x7FFF, 0x374F8659, level, 4, false, {}});
 }
 
 packwriter::Pack GamePack() {
