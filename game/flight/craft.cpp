@@ -401,7 +401,8 @@ void Craft::setLevel(int level, bool teleport) {
   if (level < -1 || level >= kLevels) return;
   const int previous = m_level;
   if (level == -1) level = m_level;
-  if (level < 0) return;
+  // A level whose scene did not load has no ground to fly over: it cannot be entered.
+  if (!hasLevel(level)) return;
   m_level = level;
   LeaveSpeedTrip();
   EndTrip();
@@ -645,6 +646,11 @@ void Craft::WriteNodes() {
   PlaceModels();
 }
 
+bool Craft::hasLevel(int level) const {
+  return level >= 0 && level < kLevels && m_levelNodes[level][1] != nullptr &&
+         m_levelNodes[level][kCollisionEntry] != nullptr;
+}
+
 m3g::IGroup* Craft::CollisionGroup() const {
   if (m_level < 0) return nullptr;
   return static_cast<m3g::IGroup*>(m_levelNodes[m_level][kCollisionEntry]);
@@ -667,6 +673,40 @@ bool Craft::castRay(int which, swvVector3D origin, swvVector3D direction) {
     node->Release();
   }
   return m_rayDistance < 6;
+}
+
+bool Craft::SweptContact(const float move[3], bool* body, int* tip) {
+  m_rayDistance = kNoHit;
+  m_surfaceId = 0;
+  m3g::IGroup* group = CollisionGroup();
+  if (group == nullptr || m_ray == nullptr) return false;
+  // Left tip, body, right tip where the move began (the body alone without the tips).
+  float points[9];
+  int count = 1, bodyIndex = 0;
+  float tips[2][3];
+  if (Camera::WorldPosition(m_tips[0], m_world, m_transform, tips[0]) &&
+      Camera::WorldPosition(m_tips[1], m_world, m_transform, tips[1])) {
+    count = 3;
+    bodyIndex = 1;
+    for (int i = 0; i < 3; ++i) {
+      points[i] = tips[0][i] - move[i];
+      points[6 + i] = tips[1][i] - move[i];
+    }
+  }
+  for (int i = 0; i < 3; ++i) points[3 * bodyIndex + i] = m_position[i] - move[i];
+  ++m_picks;
+  int32_t hit = 0;
+  float along = 0;
+  group->pickSwept(1, count, points, move[0], move[1], move[2], m_ray, &hit, &along);
+  if (!hit) return false;
+  m_rayDistance = m_ray->getDistance();
+  if (m3g::INode* node = m_ray->getIntersected()) {
+    m_surfaceId = node->getUserID();
+    node->Release();
+  }
+  *body = along == static_cast<float>(bodyIndex);
+  *tip = along < static_cast<float>(bodyIndex) ? 0 : 1;
+  return true;
 }
 
 bool Craft::castRay(int which, swvVector3D displacement) {
@@ -737,10 +777,10 @@ void Craft::GroundProbe() {
   const swvVector3D at{m_position[0], m_position[1], m_position[2]};
   castRay(0, at, swvVector3D{0, 0, -1});
   float distance = m_rayDistance;
-  // The kit's picks measure no negative distance. A flying glider with no surface below it over
-  // a level's ground has gone into the ground (a long frame took it past the probes' look-ahead):
-  // it is put back on the surface above it and crashes there.
-  if (Flying() && distance >= kNoHit && CollisionGroup() != nullptr) {
+  // The kit's picks measure no negative distance. A flying glider with no surface below it is
+  // below every surface of its level (or in a level without any): it is put back on the surface
+  // above it, if any, and crashes there.
+  if (Flying() && distance >= kNoHit) {
     castRay(0, at, swvVector3D{0, 0, 1});
     if (m_rayDistance < kNoHit) m_position[2] += m_rayDistance + kAboveSurface;
     distance = -1;
@@ -1201,6 +1241,7 @@ void Craft::update(int ms) {
     if (m_flightDistance > m_longestDistance) m_longestDistance = m_flightDistance;
     FlightAwards();
   }
+  const float from[3] = {m_position[0], m_position[1], m_position[2]};
   for (int i = 0; i < 3; ++i) m_position[i] += d[i];
   m_position[0] = ClampF(m_position[0], -kBound, kBound);
   m_position[1] = ClampF(m_position[1], -kBound, kBound);
@@ -1218,11 +1259,14 @@ void Craft::update(int ms) {
     }
   }
   WriteNodes();
+  // The move is tested first: a glider that met a surface stops there, and the ground probe
+  // then measures from where it stopped.
+  const bool met = moving && CollisionProbe(from);
+  const int surface = m_surfaceId;
   if (flying && (m_rayCycle == 0 || m_nearGround)) GroundProbe();
-  if (moving) {
-    CollisionProbe(d);
-    m_rayCycle = (m_rayCycle + 1) % 4;
-  }
+  // The surface the glider met stays the last ray's.
+  if (met) m_surfaceId = surface;
+  if (moving) m_rayCycle = (m_rayCycle + 1) % 4;
   if (m_shadow != nullptr) m_shadow->setTranslation(0, 0, m_shadowOffset);
   if (m_level >= 0) {
     const swvVector3D here{m_position[0], m_position[1], m_position[2]};

@@ -429,31 +429,33 @@ void Craft::GroundSkim(float distance) {
   }
 }
 
-void Craft::CollisionProbe(float displacement[3]) {
-  const swvVector3D disp{displacement[0], displacement[1], displacement[2]};
-  const int probe = m_crashed && m_state != kStateCrashed ? 1 : m_rayCycle;
-  if (probe == 1) {
-    if (castRay(1, disp) && m_state != kStateCrashed) {
-      SurfaceAnimation(m_surfaceId, true);
-      if (m_host != nullptr) m_host->craftVibrate(1000);
-      Crash();
-    }
-    return;
+bool Craft::CollisionProbe(const float from[3]) {
+  const float move[3] = {m_position[0] - from[0], m_position[1] - from[1], m_position[2] - from[2]};
+  bool body = false;
+  int tip = 0;
+  if (!SweptContact(move, &body, &tip)) return false;
+  const int surface = m_surfaceId;
+  // The glider goes no further than the surface it met, a little short of it.
+  const float length = sqrtf(move[0] * move[0] + move[1] * move[1] + move[2] * move[2]);
+  const float t = length > 0 ? fmaxf(m_rayDistance - kAboveSurface / length, 0) : 0;
+  for (int i = 0; i < 3; ++i) m_position[i] = from[i] + t * move[i];
+  WriteNodes();
+  // A wing's contact crashes the glider when its body meets a solid within the same move.
+  if (!body) {
+    const swvVector3D at{from[0], from[1], from[2]}, along{move[0], move[1], move[2]};
+    body = castRay(1, at, along) && m_rayDistance <= 1;
+    if (!body) m_surfaceId = surface;
   }
-  if (probe != 2 && probe != 3) return;
-  if (!castRay(probe, disp)) return;
-  const int tipSurface = m_surfaceId;
-  if (castRay(1, disp)) {
-    if (m_state != kStateCrashed) {
-      SurfaceAnimation(m_surfaceId, true);
-      if (m_host != nullptr) m_host->craftVibrate(1000);
-      Crash();
-    }
-    return;
+  if (body) {
+    if (m_state == kStateCrashed) return true;
+    SurfaceAnimation(m_surfaceId, true);
+    if (m_host != nullptr) m_host->craftVibrate(1000);
+    Crash();
+    return true;
   }
-  const int tipSlot = probe == 2 ? 8 : 9;
-  if (m_crashed || slotPlaying(tipSlot)) return;
-  StrikeTip(probe - 2, tipSurface);
+  // A wing already struck holds at the surface until the glider comes back.
+  if (!m_crashed && !slotPlaying(8 + tip)) StrikeTip(tip, surface);
+  return true;
 }
 
 void Craft::StrikeTip(int tip, int surface) {

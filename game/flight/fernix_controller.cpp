@@ -144,6 +144,12 @@ FernixGame::FernixGame(m3g::ISwerve* system, int width, int height, bool noSound
 
   if (m_ui != nullptr) m_ui->getImageSize(kResumeImageId, &m_resumeWidth, &m_resumeHeight);
   m_craft = new Craft(system, this);
+  // A level whose scene did not load (missing from the pack or refused by the loader) has no
+  // world to fly in: the level map shows it locked and offers no way into it.
+  if (m_unlocked != nullptr)
+    for (int i = 0; i < kLevels; ++i)
+      if (m_craft == nullptr || !m_craft->hasLevel(i)) m_unlocked[i] = 0;
+  refreshLevelIcons();
 
   m_firstFrame = 1;
   m_state = kTitle;

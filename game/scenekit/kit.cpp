@@ -216,38 +216,52 @@ void Cross(const float a[3], const float b[3], float out[3]) {
   out[2] = a[0] * b[1] - a[1] * b[0];
 }
 
-// Ray against triangle (a, b, c): the distance in direction lengths, or -1.
-float HitTriangle(const Pick& p, const float a[3], const float b[3], const float c[3],
-                  float normal[3]) {
+float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// Ray o + t d against triangle (a, b, c): t in direction lengths, or -1.
+float HitTriangle(const float o[3], const float d[3], const float a[3], const float b[3],
+                  const float c[3]) {
   float e1[3], e2[3], h[3], s[3], q[3];
   for (int i = 0; i < 3; ++i) {
     e1[i] = b[i] - a[i];
     e2[i] = c[i] - a[i];
   }
-  Cross(p.d, e2, h);
-  const float det = e1[0] * h[0] + e1[1] * h[1] + e1[2] * h[2];
+  Cross(d, e2, h);
+  const float det = Dot(e1, h);
   if (fabsf(det) < 1e-12f) return -1;
   const float inv = 1.0f / det;
-  for (int i = 0; i < 3; ++i) s[i] = p.o[i] - a[i];
-  const float u = inv * (s[0] * h[0] + s[1] * h[1] + s[2] * h[2]);
+  for (int i = 0; i < 3; ++i) s[i] = o[i] - a[i];
+  const float u = inv * Dot(s, h);
   if (u < 0 || u > 1) return -1;
   Cross(s, e1, q);
-  const float v = inv * (p.d[0] * q[0] + p.d[1] * q[1] + p.d[2] * q[2]);
+  const float v = inv * Dot(d, q);
   if (v < 0 || u + v > 1) return -1;
-  const float t = inv * (e2[0] * q[0] + e2[1] * q[1] + e2[2] * q[2]);
+  const float t = inv * Dot(e2, q);
   if (t < 0) return -1;
-  Cross(e1, e2, normal);
   return t;
 }
 
-void PickIn(INode* node, const float parent[16], Pick& p, int depth) {
+// The unnormalised normal of triangle (a, b, c).
+void TriangleNormal(const float a[3], const float b[3], const float c[3], float n[3]) {
+  float e1[3], e2[3];
+  for (int i = 0; i < 3; ++i) {
+    e1[i] = b[i] - a[i];
+    e2[i] = c[i] - a[i];
+  }
+  Cross(e1, e2, n);
+}
+
+// Calls visit(mesh, corners) for every triangle of the enabled, pickable meshes within the
+// scope at or below node, its corners in the coordinates of parent's frame.
+template <class Visit>
+void ForEachTriangle(INode* node, const float parent[16], int32_t scope, int depth, Visit& visit) {
   if (!node->isPickingEnabled() || depth > 64) return;
   float local[16], m[16];
   LocalMatrixOf(node, local);
   MatMul(parent, local, m);
   const int32_t type = node->getType();
   if (type == kTypeMesh) {
-    if (!node->isRenderingEnabled() || (node->getScope() & p.scope) == 0) return;
+    if (!node->isRenderingEnabled() || (node->getScope() & scope) == 0) return;
     const Mesh* mesh = static_cast<Mesh*>(node);
     const int16_t* pos = mesh->Positions();
     const uint16_t* indices = mesh->Indices();
@@ -260,16 +274,7 @@ void PickIn(INode* node, const float parent[16], Pick& p, int depth) {
         MatTransform(m, v);
         for (int i = 0; i < 3; ++i) corners[k][i] = v[i];
       }
-      float n[3];
-      const float t = HitTriangle(p, corners[0], corners[1], corners[2], n);
-      if (t < 0 || (p.node != nullptr && t >= p.best)) continue;
-      const float length = sqrtf(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-      if (!(length > 0)) continue;
-      // Facing the ray's origin.
-      const float facing = n[0] * p.d[0] + n[1] * p.d[1] + n[2] * p.d[2] > 0 ? -1.0f : 1.0f;
-      for (int i = 0; i < 3; ++i) p.normal[i] = facing * n[i] / length;
-      p.best = t;
-      p.node = node;
+      visit(node, corners);
     }
     return;
   }
@@ -277,10 +282,90 @@ void PickIn(INode* node, const float parent[16], Pick& p, int depth) {
   IGroup* group = static_cast<IGroup*>(node);
   for (int32_t i = 0; i < group->getChildCount(); ++i) {
     INode* child = group->getChild(i);
-    PickIn(child, m, p, depth + 1);
+    ForEachTriangle(child, m, scope, depth + 1, visit);
     child->Release();
   }
 }
+
+template <class Visit>
+void ForEachTriangleBelow(INode* group, int32_t scope, Visit& visit) {
+  float identity[16];
+  MatIdentity(identity);
+  IGroup* g = static_cast<IGroup*>(group);
+  for (int32_t i = 0; i < g->getChildCount(); ++i) {
+    INode* child = g->getChild(i);
+    ForEachTriangle(child, identity, scope, 1, visit);
+    child->Release();
+  }
+}
+
+// The first contact of a polyline moved by d: a point of it meeting a face (the point's ray),
+// the polyline crossing a face where it starts (distance 0), or an edge of a triangle meeting
+// a segment of it on the way. Before its first contact a moving segment meets a triangle only
+// through one of these, so thin solids between the points are not missed.
+struct Sweep {
+  const float* points;
+  int32_t count;
+  float d[3];
+  float lo[3], hi[3];  // bounds of the swept polyline
+  float best;
+  INode* node;
+  float along;
+  float normal[3];
+
+  void Take(INode* mesh, float t, float where, const float n[3]) {
+    if (node != nullptr && t >= best) return;
+    const float length = sqrtf(Dot(n, n));
+    if (!(length > 0)) return;
+    // Facing against the move.
+    const float facing = Dot(n, d) > 0 ? -1.0f : 1.0f;
+    for (int i = 0; i < 3; ++i) normal[i] = facing * n[i] / length;
+    best = t;
+    node = mesh;
+    along = where;
+  }
+
+  void operator()(INode* mesh, const float c[3][3]) {
+    for (int i = 0; i < 3; ++i) {
+      const float l = fminf(c[0][i], fminf(c[1][i], c[2][i]));
+      const float h = fmaxf(c[0][i], fmaxf(c[1][i], c[2][i]));
+      if (h < lo[i] || l > hi[i]) return;
+    }
+    float n[3];
+    TriangleNormal(c[0], c[1], c[2], n);
+    for (int32_t k = 0; k < count; ++k) {
+      const float t = HitTriangle(points + 3 * k, d, c[0], c[1], c[2]);
+      if (t >= 0 && t <= 1) Take(mesh, t, static_cast<float>(k), n);
+    }
+    for (int32_t k = 0; k + 1 < count; ++k) {
+      const float* p = points + 3 * k;
+      const float e[3] = {p[3] - p[0], p[4] - p[1], p[5] - p[2]};
+      const float s = HitTriangle(p, e, c[0], c[1], c[2]);
+      if (s >= 0 && s <= 1) Take(mesh, 0, k + s, n);
+      // Segment p + s e moved by t d meeting edge a + u f: s e + t d - u f = a - p.
+      for (int j = 0; j < 3; ++j) {
+        const float* a = c[j];
+        const float* b = c[(j + 1) % 3];
+        const float g[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};  // -f
+        const float r[3] = {a[0] - p[0], a[1] - p[1], a[2] - p[2]};
+        float dg[3], rg[3], dr[3];
+        Cross(d, g, dg);
+        const float det = Dot(e, dg);
+        const float scale = sqrtf(Dot(e, e) * Dot(d, d) * Dot(g, g));
+        if (!(fabsf(det) > 1e-6f * scale)) continue;  // parallel: the points' rays serve
+        const float ss = Dot(r, dg) / det;
+        if (ss < 0 || ss > 1) continue;
+        Cross(r, g, rg);
+        const float t = Dot(e, rg) / det;
+        if (t < 0 || t > 1) continue;
+        Cross(d, r, dr);
+        const float u = Dot(e, dr) / det;
+        if (u < 0 || u > 1) continue;
+        Take(mesh, t, k + ss, n);
+      }
+    }
+  }
+};
 
 }  // namespace
 
@@ -288,18 +373,47 @@ int32_t PickBelow(INode* group, int32_t scope, float ox, float oy, float oz, flo
                   float dz, IRayIntersection* result, int32_t* hit) {
   if (hit != nullptr) *hit = 0;
   Pick p = {{ox, oy, oz}, {dx, dy, dz}, scope, 0, nullptr, {0, 0, 0}};
-  float identity[16];
-  MatIdentity(identity);
-  IGroup* g = static_cast<IGroup*>(group);
-  for (int32_t i = 0; i < g->getChildCount(); ++i) {
-    INode* child = g->getChild(i);
-    PickIn(child, identity, p, 1);
-    child->Release();
-  }
+  auto visit = [&p](INode* mesh, const float c[3][3]) {
+    const float t = HitTriangle(p.o, p.d, c[0], c[1], c[2]);
+    if (t < 0 || (p.node != nullptr && t >= p.best)) return;
+    float n[3];
+    TriangleNormal(c[0], c[1], c[2], n);
+    const float length = sqrtf(Dot(n, n));
+    if (!(length > 0)) return;
+    // Facing the ray's origin.
+    const float facing = Dot(n, p.d) > 0 ? -1.0f : 1.0f;
+    for (int i = 0; i < 3; ++i) p.normal[i] = facing * n[i] / length;
+    p.best = t;
+    p.node = mesh;
+  };
+  ForEachTriangleBelow(group, scope, visit);
   if (p.node == nullptr) return kOk;
   if (result != nullptr && result->getType() == kTypeRayIntersection)
     static_cast<RayIntersection*>(result)->Set(p.node, p.best, p.normal);
   if (hit != nullptr) *hit = 1;
+  return kOk;
+}
+
+int32_t PickSweptBelow(INode* group, int32_t scope, int32_t count, const float* points,
+                       const float d[3], IRayIntersection* result, int32_t* hit, float* along) {
+  if (hit != nullptr) *hit = 0;
+  if (count < 1 || points == nullptr) return kErrArgument;
+  Sweep sweep{points, count, {d[0], d[1], d[2]}, {}, {}, 0, nullptr, 0, {0, 0, 0}};
+  for (int i = 0; i < 3; ++i) {
+    sweep.lo[i] = sweep.hi[i] = points[i];
+    for (int32_t k = 0; k < count; ++k)
+      for (int end = 0; end < 2; ++end) {
+        const float at = points[3 * k + i] + (end == 1 ? d[i] : 0);
+        sweep.lo[i] = fminf(sweep.lo[i], at);
+        sweep.hi[i] = fmaxf(sweep.hi[i], at);
+      }
+  }
+  ForEachTriangleBelow(group, scope, sweep);
+  if (sweep.node == nullptr) return kOk;
+  if (result != nullptr && result->getType() == kTypeRayIntersection)
+    static_cast<RayIntersection*>(result)->Set(sweep.node, sweep.best, sweep.normal);
+  if (hit != nullptr) *hit = 1;
+  if (along != nullptr) *along = sweep.along;
   return kOk;
 }
 

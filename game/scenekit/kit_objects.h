@@ -380,6 +380,8 @@ class GroupImpl : public NodeImpl<I> {
   int32_t removeChild(INode* child) override;
   int32_t pickNode(int32_t scope, float ox, float oy, float oz, float dx, float dy, float dz,
                    IRayIntersection* result, int32_t* hit) override;
+  int32_t pickSwept(int32_t scope, int32_t count, const float* points, float dx, float dy, float dz,
+                    IRayIntersection* result, int32_t* hit, float* along) override;
   bool IsA(int32_t type) override { return type == kTypeGroup || NodeImpl<I>::IsA(type); }
   // Node state and a duplicate of every child into the copy.
   bool CopyGroupInto(GroupImpl& copy) {
@@ -431,6 +433,18 @@ int32_t GroupImpl<I>::removeChild(INode* child) {
 // Nearest hit of the ray against the pickable meshes below group within the scope.
 int32_t PickBelow(INode* group, int32_t scope, float ox, float oy, float oz, float dx, float dy,
                   float dz, IRayIntersection* result, int32_t* hit);
+
+// First contact of a polyline moved by d with the pickable meshes below group within the scope.
+int32_t PickSweptBelow(INode* group, int32_t scope, int32_t count, const float* points,
+                       const float d[3], IRayIntersection* result, int32_t* hit, float* along);
+
+template <class I>
+int32_t GroupImpl<I>::pickSwept(int32_t scope, int32_t count, const float* points, float dx,
+                                float dy, float dz, IRayIntersection* result, int32_t* hit,
+                                float* along) {
+  const float d[3] = {dx, dy, dz};
+  return PickSweptBelow(this, scope, count, points, d, result, hit, along);
+}
 
 template <class I>
 int32_t GroupImpl<I>::pickNode(int32_t scope, float ox, float oy, float oz, float dx, float dy,

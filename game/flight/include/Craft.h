@@ -160,6 +160,8 @@ class Craft : private LODGroupHost {
   bool castRay(int which, swvVector3D origin, swvVector3D direction);
   bool castRay(int which, swvVector3D displacement);
   int getSurfaceID() const { return m_surfaceId; }
+  // The level has its scene with the ground to fly over; only such a level can be entered.
+  bool hasLevel(int level) const;
   swvVector3D getSurfaceNormal();
 
   void onPointerPressed(int x, int y);
@@ -373,7 +375,15 @@ class Craft : private LODGroupHost {
   // The last ray distance before a cast, and how far above a surface a glider taken out of the
   // ground is put.
   static constexpr float kNoHit = 999999.0f, kAboveSurface = 0.01f;
-  void CollisionProbe(float displacement[3]);
+  // The glider's whole move of the frame, from `from` to where it now is, tested against the
+  // level's solids: the body and the span from wing tip to wing tip, in the frame's attitude.
+  // A contact stops the glider at the surface, and crashes it or strikes a wing tip; true when
+  // the glider met a surface.
+  bool CollisionProbe(const float from[3]);
+  // The first contact of the move `move` that ends at the glider's place: true with the
+  // fraction of the move in m_rayDistance, the surface and which part met it (the body, or
+  // the wing of tip 0 left or 1 right).
+  bool SweptContact(const float move[3], bool* body, int* tip);
   void Landing(const float displacement[3]);
   void Crash();
   void WriteNodes();

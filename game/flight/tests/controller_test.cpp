@@ -211,6 +211,7 @@ TEST_F(Controller, SettingsWithBytesAfterTheFourPartsKeepTheirProgress) {
   Bytes file = settingswriter::Build(settings);
   file.push_back(0);
   settingsFile = &file;
+  extraFixtures = AddEveryLevel;  // levels 1..3 can be entered
   Begin();
   EXPECT_EQ((std::vector<int>(game->m_unlocked, game->m_unlocked + 5)),
             (std::vector<int>{1, 1, 1, 1, 0}));
@@ -282,6 +283,7 @@ TEST_F(Controller, FocusLossOpensThePauseMenuOnlyInPlayAfterTheIntro) {
 }
 
 TEST_F(Controller, TitleThroughTheIntroToTheLevelMap) {
+  extraFixtures = AddEveryLevel;
   Begin(480, 320, 0b000101);
   EXPECT_EQ(game->m_state, FernixGame::kTitle);
   node->HandleUpdate(100);  // the first frame counts no time
@@ -463,6 +465,7 @@ TEST_F(Controller, CustomisationPanelAnswersTapsOnceTheCameraHasSwungIn) {
 }
 
 TEST_F(Controller, LevelIconStartsPlayAndQuittingReturnsToTheLevelMap) {
+  extraFixtures = AddEveryLevel;
   Begin(480, 320, 0b000001);
   node->HandleUpdate(16);
   game->m_state = FernixGame::kLevelMap;
@@ -626,6 +629,7 @@ TEST_F(Controller, FlockPadPopupWaitsForTheFlockCutscene) {
 }
 
 TEST_F(Controller, CutsceneThatCannotLoadIsSkipped) {
+  extraFixtures = AddEveryLevel;
   Begin();
   game->m_state = FernixGame::kPlay;
   // A glider in flight on level 1: the skip resumes it where it is (a level

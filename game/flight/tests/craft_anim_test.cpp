@@ -170,8 +170,8 @@ TEST_F(GliderSlots, WingTipStrikesLoopTheirSlotWithSoundFifteen) {
     flight.Stop();
     ASSERT_TRUE(flight.Start());
     flight.host.sounds.clear();
-    Fly(kWallX - 0.4f, c.y, 20, -90, 0.004f);
-    for (int i = 0; i < 5 && craft().state() == Craft::kStateFlying; ++i) flight.Frames(1);
+    Fly(kWallX - 0.4f, c.y, 20, -90, 0.004f);  // five frames' moves short of the wall
+    for (int i = 0; i < 8 && craft().state() == Craft::kStateFlying; ++i) flight.Frames(1);
     EXPECT_EQ(craft().state(), c.state) << c.name;
     EXPECT_EQ(craft().slotStatus(c.slot), Animator::kLooping) << c.name;
     EXPECT_EQ(Sounds(15), 1) << c.name;

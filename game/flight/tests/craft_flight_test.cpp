@@ -224,7 +224,7 @@ TEST_F(Glider, GroundProbeEveryFourthFrameUnlessNearGroundAndAtMostTwoPicks) {
   const struct {
     float z;
     int picks;
-  } cases[] = {{50, 8}, {1, 14}};
+  } cases[] = {{50, 10}, {1, 16}};  // the ground probes and a sweep every frame
   for (const auto& c : cases) {
     Fly(0, -150, c.z, 0, 0.004f);
     // Start of a probe cycle.
@@ -286,7 +286,7 @@ TEST_F(Glider, TripFinishPadIsNeverLandedOnWithoutATrip) {
 TEST_F(Glider, HittingTheWallCrashesAndRespawnsOnPadZero) {
   flight.host.fadeStatus = 2;
   Fly(kWallX - 0.4f, 0, 20, -90, 0.004f);  // five frames' moves short of the wall
-  for (int i = 0; i < 4 && craft().state() == Craft::kStateFlying; ++i) flight.Frames(1);
+  for (int i = 0; i < 8 && craft().state() == Craft::kStateFlying; ++i) flight.Frames(1);
   ASSERT_EQ(craft().state(), Craft::kStateCrashed);
   EXPECT_FALSE(flight.host.vibrations.empty());
   EXPECT_FALSE(craft().mayPause());

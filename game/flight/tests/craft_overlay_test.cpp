@@ -306,7 +306,7 @@ TEST_F(GliderOverlay, HintsShowOnceWithTheirTexts) {
        [&] {
          flight.host.fadeStatus = 2;
          Fly(kWallX - 0.4f, 0, 20, -90);
-         for (int i = 0; i < 4 && craft().state() == Craft::kStateFlying; ++i) flight.Frames(1);
+         for (int i = 0; i < 8 && craft().state() == Craft::kStateFlying; ++i) flight.Frames(1);
          ASSERT_EQ(craft().state(), Craft::kStateCrashed);
          flight.host.fadeStatus = 3;
          flight.Frames(41);  // the crash animation plays out first
@@ -332,7 +332,7 @@ TEST_F(GliderOverlay, HintsShowOnceWithTheirTexts) {
 TEST_F(GliderOverlay, CrashRespawnPlaysItsSoundAndReportsTheCrystals) {
   flight.host.fadeStatus = 2;
   Fly(kWallX - 0.4f, 0, 20, -90);
-  for (int i = 0; i < 4 && craft().state() == Craft::kStateFlying; ++i) flight.Frames(1);
+  for (int i = 0; i < 8 && craft().state() == Craft::kStateFlying; ++i) flight.Frames(1);
   ASSERT_EQ(craft().state(), Craft::kStateCrashed);
   flight.host.sounds.clear();
   flight.host.fadeStatus = 3;

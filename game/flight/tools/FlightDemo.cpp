@@ -96,7 +96,7 @@ Session::Session(int width, int height)
 
 Session::~Session() = default;
 
-int Session::Start() {
+int Session::Start(const std::function<void(packwriter::Pack&)>& change) {
   std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
   const flightscenes::Bytes face((std::istreambuf_iterator<char>(in)),
                                  std::istreambuf_iterator<char>());
@@ -104,6 +104,7 @@ int Session::Start() {
   if (!face.empty()) flightscenes::AddFonts(pack, face);
   flightscenes::AddControllerFixtures(pack);
   flightscenes::AddLoadingScreen(pack);
+  if (change != nullptr) change(pack);
   const int started = m_shell->Start(pack);
   if (started != 0) return started;
   delete m_shell->app->m_rootNode;

@@ -15,6 +15,10 @@
 class FernixGame;
 class Craft;
 
+namespace packwriter {
+struct Pack;
+}
+
 namespace shelltest {
 class ShellApp;
 }
@@ -35,8 +39,9 @@ class Session {
   // The game on a screen of width x height pixels (the design screen by default).
   explicit Session(int width = kWidth, int height = kHeight);
   ~Session();
-  // Starts the application over the demo pack: 0, or the start's result.
-  int Start();
+  // Starts the application over the demo pack (changed by `change` when given): 0, or the
+  // start's result.
+  int Start(const std::function<void(packwriter::Pack&)>& change = nullptr);
   // One frame of the application, of `ms` milliseconds; false when the game is gone.
   bool Frame(int ms = kFrameMs);
   // Frames until done() or `limit` frames; true when done() held.

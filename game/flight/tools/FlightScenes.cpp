@@ -412,7 +412,9 @@ Bytes TitleWorld() {
   return scene.Build();
 }
 
-Bytes GliderWorld(bool withLevel2) {
+Bytes GliderWorld(bool withLevel2) { return GliderWorldWith(withLevel2 ? 1u << 2 : 0); }
+
+Bytes GliderWorldWith(unsigned levels) {
   const float origin[3] = {0, 0, 0};
   sw::Scene scene;
   scene.World(0x00600000, 0xFFC4DCF0, kGliderCamera);
@@ -527,7 +529,8 @@ Bytes GliderWorld(bool withLevel2) {
   scene.Group(kLevel0Anchor, 0, origin)
       .Group(kLevel6Anchor, 0, origin)
       .UserParameter(kLevel0Anchor, 0x008f50e5, "1000");
-  if (withLevel2) scene.Group(kLevel2Anchor, 0, origin);
+  for (int l = 1; l <= 5; ++l)
+    if (levels & (1u << l)) scene.Group(kLevelAnchors[l], 0, origin);
   // The speed trip's label anchors, ahead of a glider at (0, -100, 100) heading 0.
   const float speedLabel[3] = {10, -80, 100}, checkpointLabel[3] = {-10, -80, 100};
   scene.Group(kSpeedLabel, 0, speedLabel).Group(kCheckpointLabel, 0, checkpointLabel);
@@ -541,7 +544,6 @@ namespace {
 // pads with a platform each (also where a level without pad 0 has none), the lake and the ring of
 // hills.
 void AddSolids(sw::Scene& scene, const float offset[3]) {
-  const float origin[3] = {0, 0, 0};
   const float back[3] = {-offset[0], -offset[1], -offset[2]};
   scene.Group(kSolids, kCollision, back);
   uint32_t id = kTowerFirst;
@@ -556,22 +558,24 @@ void AddSolids(sw::Scene& scene, const float offset[3]) {
              Prism(12, kPlatformRadius * 100, 0, 7, 100, 0xFFB0B4BCu, 0xFFE8ECF0u),
              Scaled(0.01f, false), 0);
   }
-  // The lake, a little above the ground.
+  // The lake, a little above the ground: raised by its node, since its whole units would put it
+  // on the ground.
   Shape lake;
   const uint32_t white = 0xFFFFFFFFu;
-  const uint16_t centre = lake.Vertex(kLakeAt[0], kLakeAt[1], kLakeAt[2], white, 0, 0);
+  const float lakeAt[3] = {0, 0, kLakeAt[2]};
+  const uint16_t centre = lake.Vertex(kLakeAt[0], kLakeAt[1], 0, white, 0, 0);
   uint16_t first = 0, previous = 0;
   for (int i = 0; i <= 10; ++i) {
     const float a = i * 6.2831853f / 10;
     const float r = 55 * (0.8f + 0.2f * art::Noise(i * 0.9f, 1.0f, 64, 13));
     const uint16_t v = i == 10 ? first
-                               : lake.Vertex(kLakeAt[0] + r * cosf(a), kLakeAt[1] + r * sinf(a),
-                                             kLakeAt[2], white, r * cosf(a) / 40, r * sinf(a) / 40);
+                               : lake.Vertex(kLakeAt[0] + r * cosf(a), kLakeAt[1] + r * sinf(a), 0,
+                                             white, r * cosf(a) / 40, r * sinf(a) / 40);
     if (i == 0) first = v;
     if (i > 0) lake.Triangle(centre, previous, v);
     previous = v;
   }
-  AddShape(scene, kLake, kSolids, origin, lake, Scaled(1, false), 0x00400105);
+  AddShape(scene, kLake, kSolids, lakeAt, lake, Scaled(1, false), 0x00400105);
   // Hills round about, on the ground beyond the pads.
   for (int i = 0; i < kHillCount; ++i) {
     float at[3], height;
@@ -1172,6 +1176,15 @@ void AddGameContent(packwriter::Pack& pack) {
   add(kMarkerModels[1], kRaw, MarkerModel(0xFF40E0FF));
   const std::string wav = sound_writer::Wav(sound_writer::Tone(441, 440.0));
   add(kSound, 0xFD8A7754, Bytes(wav.begin(), wav.end()));
+}
+
+void AddEveryLevel(packwriter::Pack& pack) {
+  for (packwriter::Entry& e : pack.entries)
+    if (e.index == (kGliderWorld & 0x7FFF)) e.data = GliderWorldWith(0x3Eu);
+  const Bytes level = Level0Scene();
+  for (int l = 1; l <= 5; ++l)
+    pack.entries.push_back(
+        packwriter::Entry{kLevelScenes[l] & 0x7FFF, 0x374F8659, level, 4, false, {}});
 }
 
 packwriter::Pack GamePack() {

@@ -236,6 +236,16 @@ std::vector<Text> ScreenTexts();
 // withLevel2 adds level 2's anchor at the origin (its scene: kLevel2Scene).
 Bytes GliderWorld(bool withLevel2 = false);
 constexpr uint32_t kLevel2Anchor = 0x0c133e91, kLevel2Scene = 0x0300050d;
+// The anchors and scenes of levels 0..6.
+constexpr uint32_t kLevelAnchors[7] = {0x3518cbfd, 0x0b7d394a, 0x0c133e91, 0x3356bc28,
+                                       0x32c0b6e1, 0x0dd54e66, 0x0e6b53ad};
+constexpr uint32_t kLevelScenes[7] = {0x03000512, 0x03000511, 0x0300050d, 0x0300050c,
+                                      0x0300050f, 0x0300050e, 0x0300050b};
+// The glider's world with the anchors of levels 1..5 whose bits (1 << level) are set.
+Bytes GliderWorldWith(unsigned levels);
+// Levels 1..5 as well in a pack: their anchors in the glider's world and the level-0 scene
+// under each of their scene ids.
+void AddEveryLevel(packwriter::Pack& pack);
 // withPad0 false leaves pad 0 out; crystalPool is the crystal group's pool
 // text; crowd the member count the flock's second area asks for.
 // moved offsets the collision group by kMovedCollisionAt and gives the level

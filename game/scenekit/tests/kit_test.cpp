@@ -414,6 +414,56 @@ TEST_F(Kit, PickingFindsTheNearestPickableMesh) {
   world->Release();
 }
 
+// A segment moved over a square narrower than it: the rays from its ends miss, the swept
+// segment meets the square where its move reaches it.
+TEST_F(Kit, SweptPicksMeetWhatLiesBetweenThePoints) {
+  const float origin[3] = {0, 0, 0};
+  const sw::Bytes bytes = sw::Scene()
+                              .World(1, 0, 0)
+                              .Group(2, 0, origin)
+                              .Rect(3, 2, -1, -1, 1, 1, 0, 0xFFFFFFFF)
+                              .Build();
+  m3g::IWorld* world = Load(bytes);
+  ASSERT_NE(world, nullptr);
+  auto* ray = Create<m3g::IRayIntersection>(m3g::kTypeRayIntersection);
+  const struct {
+    const char* name;
+    float points[6], d[3];
+    int hit;
+    float distance, alongMin, alongMax;
+  } cases[] = {
+      {"down onto it", {-5, 0, 3, 5, 0, 3}, {0, 0, -4}, 1, 0.75f, 0.4f, 0.6f},
+      {"short of it", {-5, 0, 3, 5, 0, 3}, {0, 0, -2}, 0, 0, 0, 0},
+      {"away from it", {-5, 0, 3, 5, 0, 3}, {0, 0, 4}, 0, 0, 0, 0},
+      {"through it where it starts", {-5, 0, -1, 5, 0, 1}, {1, 0, 0}, 1, 0, 0.5f, 0.5f},
+      {"an end onto it", {0.5f, 0, 2, 9, 0, 2}, {0, 0, -4}, 1, 0.5f, 0, 0.06f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t hit = -1;
+    float along = -1;
+    ASSERT_EQ(world->pickSwept(-1, 2, c.points, c.d[0], c.d[1], c.d[2], ray, &hit, &along), 0);
+    ASSERT_EQ(hit, c.hit);
+    if (hit == 0) continue;
+    EXPECT_NEAR(ray->getDistance(), c.distance, 1e-5f);
+    EXPECT_GE(along, c.alongMin - 1e-5f);
+    EXPECT_LE(along, c.alongMax + 1e-5f);
+    m3g::INode* node = ray->getIntersected();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->getUserID(), 3);
+    node->Release();
+    // The ends' own rays miss it, but for the end above it.
+    for (int k = 0; k < 2; ++k) {
+      world->pickNode(-1, c.points[3 * k], c.points[3 * k + 1], c.points[3 * k + 2], c.d[0], c.d[1],
+                      c.d[2], ray, &hit);
+      const bool above = fabsf(c.points[3 * k]) <= 1 && fabsf(c.points[3 * k + 1]) <= 1;
+      EXPECT_EQ(hit != 0 && ray->getDistance() <= 1, above && c.distance > 0) << k;
+    }
+  }
+  ray->Release();
+  world->Release();
+}
+
 TEST_F(Kit, DuplicatesAreDeepAndAppearancesCarryLayers) {
   const float origin[3] = {0, 0, 0};
   const sw::Bytes bytes = sw::Scene()

@@ -243,6 +243,13 @@ class IGroup : public INode {
   // *hit 1 and the nearest in the intersection.
   virtual int32_t pickNode(int32_t scope, float ox, float oy, float oz, float dx, float dy,
                            float dz, IRayIntersection* result, int32_t* hit) = 0;
+  // The polyline of `count` points (3 floats each, group coordinates) moved by (dx, dy, dz)
+  // against the same meshes: *hit 1 when it touches one within the move, the intersection then
+  // holding the first contact, its distance the fraction of the move (0 when the polyline
+  // already touches a surface where it starts), and *along where on the polyline it was
+  // (k + s: s of the way from point k to point k + 1; exactly k for point k itself).
+  virtual int32_t pickSwept(int32_t scope, int32_t count, const float* points, float dx, float dy,
+                            float dz, IRayIntersection* result, int32_t* hit, float* along) = 0;
 };
 
 // A sequence of keyframes (one to four components each) over a duration.
