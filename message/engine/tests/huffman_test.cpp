@@ -178,6 +178,30 @@ TEST(AdaptiveHuffman, OutputBufferTooSmallFails) {
             -1);
 }
 
+// A block that does not fit fails after filling every byte it had, each as the whole block has
+// it, and the continuing form writes its bits over the count bytes up to where they end.
+TEST(AdaptiveHuffman, ShortOutputBuffersHoldTheStreamAsFarAsItGoes) {
+  for (const std::vector<uint8_t>& in : {CodedStream(3000, 12), RandomBytes(700, 13)}) {
+    const Packed whole = Compress(in);
+    ASSERT_GT(whole.bits, 0);
+    for (size_t bytes : {size_t{2}, size_t{3}, size_t{7}, size_t{8}, size_t{9}, size_t{100},
+                         whole.bytes.size() / 2, whole.bytes.size() - 1}) {
+      Coder coder;
+      std::vector<uint8_t> out(bytes, 0x5A);
+      EXPECT_EQ(qorZQV_AdaptiveHuffman_Compress(coder.c, in.data(), out.data(), bytes, in.size()),
+                -1)
+          << bytes;
+      EXPECT_TRUE(std::equal(out.begin(), out.end(), whole.bytes.begin())) << bytes;
+    }
+  }
+  // Three symbols of one value: 8 + 1 + 1 bits over the count; byte 1 keeps its low bits.
+  Coder coder;
+  std::vector<uint8_t> out(8, 0xC3);
+  const uint8_t in[] = {0x41, 0x41, 0x41};
+  ASSERT_EQ(qorZQV_AdaptiveHuffman_Compress_Moving(coder.c, in, out.data(), out.size(), 3), 10);
+  EXPECT_EQ(out, (std::vector<uint8_t>{0x82, 0x03, 0xC3, 0xC3, 0xC3, 0xC3, 0xC3, 0xC3}));
+}
+
 TEST(AdaptiveHuffman, TruncatedAndFlippedBlocksFailCleanly) {
   const std::vector<uint8_t> in = CodedStream(4000, 5);
   const Packed p = Compress(in);
