@@ -262,26 +262,47 @@ void IncrementInPlace(ZQV_HUFFMAN_NODE* t, uint32_t root, const uint32_t* nodes,
 // Encodes one symbol as qorZQV_AdaptiveHuffman_EncodeSymbol does, through the writer. A code that
 // does not fit in the room left, or a path too deep for one word, is left to the bit-by-bit
 // encoder, which writes what fits and fails the same way.
+//
+// A known symbol's walk to the root raises each weight it passes while every node keeps its place
+// (the walk never looks at a node it raised: those lie below it); the first node that would not
+// ends it, the weights go back and the symbol takes the general way.
 bool EncodeThrough(ZQV_ADAPTIVE_HUFFMAN* c, uint32_t symbol, BitWriter* w) {
   if (symbol >= c->m_nAlphabetSize) return false;
   ZQV_HUFFMAN_NODE* t = c->m_pNodes;
   const uint32_t root = c->m_nRoot;
   uint32_t node = c->m_pSymbolMap[symbol];
+  if (node != 0 && t[root].m_nUp == 0) {
+    uint64_t path = 0;
+    uint32_t depth = 0;
+    uint32_t n = node;
+    bool inPlace = true;
+    for (; n != root; ++depth) {
+      const uint32_t up = t[n].m_nUp;
+      if (up <= n || up > root || depth == kWordPath || !KeepsPlace(t, n)) {
+        inPlace = false;
+        break;
+      }
+      t[n].m_nWeight += 2;
+      path |= static_cast<uint64_t>(n & 1u) << depth;
+      n = up;
+    }
+    if (inPlace && depth != 0 && depth <= w->Room()) {
+      t[root].m_nWeight += 2;
+      w->PutLong(path, depth);
+      return true;
+    }
+    for (uint32_t m = node; m != n; m = t[m].m_nUp) t[m].m_nWeight -= 2;
+  }
   const bool unseen = node == 0;
   if (unseen) {
     if (c->m_nEscape == 0) return false;
     node = c->m_nEscape;
   }
-  // The walk upward meets the node's own bit first, which goes out last.
-  uint32_t nodes[kWordPath + 1];
   uint64_t path = 0;
   uint32_t depth = 0;
-  bool inPlace = t[root].m_nUp == 0;
   for (uint32_t n = node; n != root && depth <= kWordPath;) {
     const uint32_t up = t[n].m_nUp;
     if (up <= n || up > root) return false;
-    inPlace = inPlace && KeepsPlace(t, n);
-    nodes[depth] = n;
     path |= static_cast<uint64_t>(n & 1u) << depth;
     ++depth;
     n = up;
@@ -305,10 +326,6 @@ bool EncodeThrough(ZQV_ADAPTIVE_HUFFMAN* c, uint32_t symbol, BitWriter* w) {
     const int leaf = qorZQV_AdaptiveHuffman_SplitTreeNode(c, symbol);
     if (leaf <= 0) return false;
     return Increment(c, static_cast<uint32_t>(leaf));
-  }
-  if (inPlace && depth != 0) {
-    IncrementInPlace(t, root, nodes, depth);
-    return true;
   }
   return Increment(c, node);
 }
