@@ -49,6 +49,335 @@ uint32_t IdentifierBits(const ZQV_ADAPTIVE_HUFFMAN* c) {
   return BitLength((c->m_nAlphabetSize - 1) - (c->m_nRoot - c->m_nEscape) / 2);
 }
 
+// A new symbol's identifier: the number of unseen symbols below it.
+uint32_t UnseenBelow(const ZQV_ADAPTIVE_HUFFMAN* c, uint32_t symbol) {
+  uint32_t k = 0;
+  for (uint32_t s = 0; s < symbol; ++s)
+    if (c->m_pSymbolMap[s] == 0) ++k;
+  return k;
+}
+
+// The k-th unseen symbol counted from 0, or 0 when there is none.
+int KthUnseen(const ZQV_ADAPTIVE_HUFFMAN* c, uint32_t k) {
+  for (uint32_t s = 0; s < c->m_nAlphabetSize; ++s) {
+    if (c->m_pSymbolMap[s] != 0) continue;
+    if (k == 0) return static_cast<int>(s);
+    --k;
+  }
+  return 0;
+}
+
+// The leader of a node's weight: the highest index up to which every node has that weight.
+uint32_t Leader(const ZQV_HUFFMAN_NODE* t, uint32_t root, uint32_t node) {
+  const uint32_t w = t[node].m_nWeight;
+  uint32_t m = node;
+  while (m < root && t[m + 1].m_nWeight == w) ++m;
+  return m;
+}
+
+// Slides a node (below the root) above the nodes it now outweighs: a leaf past one node, an
+// internal node past every node lighter than it. Contents change places; each position keeps its
+// parent. Returns the node's new index.
+uint32_t Slide(ZQV_ADAPTIVE_HUFFMAN* c, uint32_t node) {
+  ZQV_HUFFMAN_NODE* t = c->m_pNodes;
+  const uint32_t root = c->m_nRoot;
+  const uint32_t w = t[node].m_nWeight;
+  uint32_t m = node + 1;
+  if (w & 1u)
+    while (m < root && t[m + 1].m_nWeight < w) ++m;
+  std::swap(t[node].m_nDown, t[m].m_nDown);
+  std::swap(t[node].m_nSymbol, t[m].m_nSymbol);
+  std::swap(t[node].m_nWeight, t[m].m_nWeight);
+  Reattach(c, node);
+  Reattach(c, m);
+  return m;
+}
+
+// Counts one more occurrence of the leaf at node: slide and increment up to the root.
+bool Increment(ZQV_ADAPTIVE_HUFFMAN* coder, uint32_t node) {
+  if (node == 0 || node >= coder->m_nRoot) return false;
+  ZQV_HUFFMAN_NODE* t = coder->m_pNodes;
+  const uint32_t root = coder->m_nRoot;
+  uint32_t c;
+  if (t[node].m_nUp == node + 1) {
+    t[node].m_nWeight += 2;
+    c = node + 1;
+  } else {
+    const uint32_t m = Leader(t, root, node);
+    if (m != node) {
+      std::swap(t[node].m_nSymbol, t[m].m_nSymbol);
+      Reattach(coder, node);
+      Reattach(coder, m);
+    }
+    c = m;
+  }
+  // Every pass moves strictly upward, so the root ends the walk.
+  for (;;) {
+    t[c].m_nWeight += 2;
+    const uint32_t p = t[c].m_nUp;
+    if (p == 0) return true;
+    while (c < root && t[c].m_nWeight > t[c + 1].m_nWeight) c = Slide(coder, c);
+    const uint32_t next = Internal(t[c]) ? p : t[c].m_nUp;
+    if (next <= c || next > root) return false;
+    c = next;
+  }
+}
+
+// Writes a stream's bits most significant first through a 64-bit word, stored four bytes at a
+// time. Bits end up exactly where the bit-by-bit writer puts them: the byte the writer starts in
+// keeps its bits before the start, the byte it ends in its bits after the end. Put does not check
+// the capacity; the caller makes sure the bits fit (Room) before it puts them.
+class BitWriter {
+ public:
+  BitWriter(uint8_t* stream, uint32_t capacityBits, uint32_t bitPos)
+      : out_(stream), cap_(capacityBits), byte_(bitPos / 8), n_(bitPos % 8) {
+    acc_ = n_ != 0 ? stream[byte_] >> (8 - n_) : 0;
+  }
+
+  uint32_t Position() const { return byte_ * 8 + n_; }
+  uint32_t Room() const { return Position() < cap_ ? cap_ - Position() : 0; }
+
+  // Appends the low k bits of v (v below 2^k, k at most 32).
+  void Put(uint64_t v, uint32_t k) {
+    acc_ = (acc_ << k) | v;
+    n_ += k;
+    if (n_ >= 32) {
+      const auto word = static_cast<uint32_t>(acc_ >> (n_ - 32));
+      out_[byte_] = static_cast<uint8_t>(word >> 24);
+      out_[byte_ + 1] = static_cast<uint8_t>(word >> 16);
+      out_[byte_ + 2] = static_cast<uint8_t>(word >> 8);
+      out_[byte_ + 3] = static_cast<uint8_t>(word);
+      byte_ += 4;
+      n_ -= 32;
+    }
+  }
+
+  // Appends k bits, k at most 64.
+  void PutLong(uint64_t v, uint32_t k) {
+    if (k > 32) {
+      Put(v >> 32, k - 32);
+      Put(v & 0xFFFFFFFFu, 32);
+    } else {
+      Put(v, k);
+    }
+  }
+
+  // Stores the bits still held; writing may go on afterwards.
+  void Flush() {
+    while (n_ >= 8) {
+      out_[byte_++] = static_cast<uint8_t>(acc_ >> (n_ - 8));
+      n_ -= 8;
+    }
+    if (n_ != 0) {
+      const auto after = static_cast<uint8_t>(0xFFu >> n_);
+      out_[byte_] =
+          static_cast<uint8_t>(((acc_ << (8 - n_)) & ~after & 0xFFu) | (out_[byte_] & after));
+    }
+  }
+
+  uint8_t* Stream() const { return out_; }
+  uint32_t Capacity() const { return cap_; }
+
+ private:
+  uint8_t* out_;
+  uint32_t cap_;
+  uint32_t byte_;  // the byte the oldest held bit belongs to
+  uint32_t n_;     // bits held, below 32 between calls
+  uint64_t acc_;   // the held bits in its low n_ bits
+};
+
+// Reads a stream's bits most significant first from a 64-bit word. It loads no byte at or past
+// the one that holds the bit at the capacity, and gives -1 for a bit at or past the capacity.
+class BitReader {
+ public:
+  BitReader(const uint8_t* stream, uint32_t capacityBits, uint32_t bitPos)
+      : in_(stream),
+        pos_(bitPos),
+        cap_(capacityBits),
+        limit_(capacityBits / 8 + (capacityBits % 8 != 0 ? 1 : 0)),
+        next_(bitPos / 8) {
+    if (pos_ < cap_) {
+      Refill();
+      const uint32_t skip = bitPos % 8;
+      acc_ <<= skip;
+      n_ -= skip;
+    }
+  }
+
+  uint32_t Position() const { return pos_; }
+
+  int Get() {
+    if (pos_ >= cap_) return -1;
+    if (n_ == 0) Refill();  // the bit at pos_ lies in a byte below the limit
+    const int bit = static_cast<int>(acc_ >> 63);
+    acc_ <<= 1;
+    --n_;
+    ++pos_;
+    return bit;
+  }
+
+ private:
+  void Refill() {
+    if (limit_ - next_ >= 8) {
+      uint64_t v = 0;
+      for (int i = 0; i < 8; ++i) v = (v << 8) | in_[next_ + i];
+      acc_ = v;
+      n_ = 64;
+      next_ += 8;
+      return;
+    }
+    acc_ = 0;
+    n_ = 0;
+    while (n_ < 64 && next_ < limit_) {
+      acc_ |= static_cast<uint64_t>(in_[next_++]) << (56 - n_);
+      n_ += 8;
+    }
+  }
+
+  const uint8_t* in_;
+  uint32_t pos_;
+  uint32_t cap_;
+  uint32_t limit_;    // bytes that hold bits below the capacity
+  uint32_t next_;     // the next byte to load
+  uint64_t acc_ = 0;  // the loaded bits not yet read, the next one highest
+  uint32_t n_ = 0;
+};
+
+// Longest path the writer takes in one piece; deeper ones go bit by bit.
+constexpr uint32_t kWordPath = 56;
+
+// True when node (below the root) can gain 2 and keep its place: it stays no heavier than the
+// node above it, so the update neither slides it nor finds another leader for it.
+bool KeepsPlace(const ZQV_HUFFMAN_NODE* t, uint32_t node) {
+  return static_cast<uint64_t>(t[node].m_nWeight) + 2 <= t[node + 1].m_nWeight;
+}
+
+// The update of a path whose every node keeps its place: each weight on it, the root's included,
+// grows by 2, exactly what Increment does there.
+void IncrementInPlace(ZQV_HUFFMAN_NODE* t, uint32_t root, const uint32_t* nodes, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) t[nodes[i]].m_nWeight += 2;
+  t[root].m_nWeight += 2;
+}
+
+// Encodes one symbol as qorZQV_AdaptiveHuffman_EncodeSymbol does, through the writer. A code that
+// does not fit in the room left, or a path too deep for one word, is left to the bit-by-bit
+// encoder, which writes what fits and fails the same way.
+//
+// A known symbol's walk to the root raises each weight it passes while every node keeps its place
+// (the walk never looks at a node it raised: those lie below it); the first node that would not
+// ends it, the weights go back and the symbol takes the general way.
+bool EncodeThrough(ZQV_ADAPTIVE_HUFFMAN* c, uint32_t symbol, BitWriter* w) {
+  if (symbol >= c->m_nAlphabetSize) return false;
+  ZQV_HUFFMAN_NODE* t = c->m_pNodes;
+  const uint32_t root = c->m_nRoot;
+  uint32_t node = c->m_pSymbolMap[symbol];
+  if (node != 0 && t[root].m_nUp == 0) {
+    uint64_t path = 0;
+    uint32_t depth = 0;
+    uint32_t n = node;
+    bool inPlace = true;
+    for (; n != root; ++depth) {
+      const uint32_t up = t[n].m_nUp;
+      if (up <= n || up > root || depth == kWordPath || !KeepsPlace(t, n)) {
+        inPlace = false;
+        break;
+      }
+      t[n].m_nWeight += 2;
+      path |= static_cast<uint64_t>(n & 1u) << depth;
+      n = up;
+    }
+    if (inPlace && depth != 0 && depth <= w->Room()) {
+      t[root].m_nWeight += 2;
+      w->PutLong(path, depth);
+      return true;
+    }
+    for (uint32_t m = node; m != n; m = t[m].m_nUp) t[m].m_nWeight -= 2;
+  }
+  const bool unseen = node == 0;
+  if (unseen) {
+    if (c->m_nEscape == 0) return false;
+    node = c->m_nEscape;
+  }
+  uint64_t path = 0;
+  uint32_t depth = 0;
+  for (uint32_t n = node; n != root && depth <= kWordPath;) {
+    const uint32_t up = t[n].m_nUp;
+    if (up <= n || up > root) return false;
+    path |= static_cast<uint64_t>(n & 1u) << depth;
+    ++depth;
+    n = up;
+  }
+  uint32_t id = 0, idBits = 0;
+  if (unseen) {
+    idBits = IdentifierBits(c);
+    const uint32_t k = UnseenBelow(c, symbol);
+    for (uint32_t b = 0; b < idBits; ++b) id = (id << 1) | ((k >> b) & 1u);  // first bit highest
+  }
+  if (depth > kWordPath || depth + idBits > w->Room()) {
+    w->Flush();
+    uint32_t pos = w->Position();
+    const int ok = qorZQV_AdaptiveHuffman_EncodeSymbol(c, symbol, w->Stream(), w->Capacity(), &pos);
+    *w = BitWriter(w->Stream(), w->Capacity(), pos);
+    return ok != 0;
+  }
+  w->PutLong(path, depth);
+  if (unseen) {
+    w->Put(id, idBits);
+    const int leaf = qorZQV_AdaptiveHuffman_SplitTreeNode(c, symbol);
+    if (leaf <= 0) return false;
+    return Increment(c, static_cast<uint32_t>(leaf));
+  }
+  return Increment(c, node);
+}
+
+// Decodes one symbol as qorZQV_AdaptiveHuffman_DecodeSymbol does, through the reader.
+int DecodeThrough(ZQV_ADAPTIVE_HUFFMAN* c, BitReader* r) {
+  ZQV_HUFFMAN_NODE* t = c->m_pNodes;
+  const uint32_t root = c->m_nRoot;
+  uint32_t nodes[kWordPath];
+  uint32_t depth = 0;
+  bool inPlace = t[root].m_nUp == 0;
+  uint32_t n = root;
+  while (t[n].m_nDown != 0) {
+    const int bit = r->Get();
+    if (bit < 0) return -1;
+    const uint32_t child = t[n].m_nDown - static_cast<uint32_t>(bit);
+    if (child >= n) return -1;  // children always sit below their parent
+    // The update climbs by the parent fields: the path down is its path only where they agree.
+    inPlace = inPlace && depth < kWordPath && t[child].m_nUp == n && KeepsPlace(t, child);
+    if (inPlace) nodes[depth++] = child;
+    n = child;
+  }
+  uint32_t symbol;
+  if (n == c->m_nEscape && c->m_nEscape != 0) {
+    const uint32_t bits = IdentifierBits(c);
+    uint32_t k = 0;
+    for (uint32_t b = 0; b < bits; ++b) {
+      const int bit = r->Get();
+      if (bit < 0) return -1;
+      k |= static_cast<uint32_t>(bit) << b;
+    }
+    const int id = KthUnseen(c, k);
+    // A damaged identifier can name a symbol that already has a leaf; a second leaf would
+    // break the symbol map.
+    if (c->m_pSymbolMap[id] != 0) return -1;
+    const int leaf = qorZQV_AdaptiveHuffman_SplitTreeNode(c, static_cast<uint32_t>(id));
+    if (leaf <= 0) return -1;
+    n = static_cast<uint32_t>(leaf);
+    symbol = static_cast<uint32_t>(id);
+    inPlace = false;
+  } else {
+    symbol = t[n].m_nSymbol;
+  }
+  if (inPlace && depth != 0 && n != 0) {
+    // nodes runs from the root's child down; the order of the additions does not matter.
+    IncrementInPlace(t, root, nodes, depth);
+  } else if (!Increment(c, n)) {
+    return -1;
+  }
+  return static_cast<int>(symbol);
+}
+
 int CompressInto(ZQV_ADAPTIVE_HUFFMAN* coder, const uint8_t* input, uint8_t* output,
                  uint32_t outputBytes, uint32_t count, bool block) {
   if (coder == nullptr || output == nullptr || (count != 0 && input == nullptr)) return -1;
@@ -56,14 +385,24 @@ int CompressInto(ZQV_ADAPTIVE_HUFFMAN* coder, const uint8_t* input, uint8_t* out
   const uint32_t capacity = outputBytes >= 0x10000000u ? 0x7FFFFFFFu : outputBytes * 8;
   output[0] = static_cast<uint8_t>(count >> 8);
   output[1] = static_cast<uint8_t>(count & 0xFF);
-  uint32_t pos = block ? 16 : 0;  // the continuing form writes its codes over the count
-  for (uint32_t i = 0; i < count; ++i)
-    if (!qorZQV_AdaptiveHuffman_EncodeSymbol(coder, input[i], output, capacity, &pos)) return -1;
-  if (block) {
-    while (pos % 8 != 0)
-      if (!qorZQV_AdaptiveHuffman_PutBitToStream(output, capacity, &pos, 0)) return -1;
+  BitWriter w(output, capacity, block ? 16 : 0);  // the continuing form writes over the count
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!EncodeThrough(coder, input[i], &w)) {
+      w.Flush();
+      return -1;
+    }
   }
-  return static_cast<int>(pos);
+  if (block) {
+    const uint32_t pad = (8 - w.Position() % 8) % 8;
+    const uint32_t room = w.Room();
+    w.Put(0, pad < room ? pad : room);
+    if (pad > room) {
+      w.Flush();
+      return -1;
+    }
+  }
+  w.Flush();
+  return static_cast<int>(w.Position());
 }
 
 }  // namespace
@@ -142,9 +481,7 @@ int qorZQV_AdaptiveHuffman_GetBitFromStream(const uint8_t* stream, uint32_t capa
 int qorZQV_AdaptiveHuffman_PutNodeID(ZQV_ADAPTIVE_HUFFMAN* coder, uint32_t symbol, uint8_t* stream,
                                      uint32_t capacityBits, uint32_t* bitPos) {
   if (coder == nullptr || symbol >= coder->m_nAlphabetSize) return 0;
-  uint32_t k = 0;
-  for (uint32_t s = 0; s < symbol; ++s)
-    if (coder->m_pSymbolMap[s] == 0) ++k;
+  const uint32_t k = UnseenBelow(coder, symbol);
   const uint32_t bits = IdentifierBits(coder);
   for (uint32_t b = 0; b < bits; ++b)
     if (!qorZQV_AdaptiveHuffman_PutBitToStream(stream, capacityBits, bitPos, (k >> b) & 1u))
@@ -162,12 +499,7 @@ int qorZQV_AdaptiveHuffman_GetNodeID(ZQV_ADAPTIVE_HUFFMAN* coder, const uint8_t*
     if (bit < 0) return -1;
     k |= static_cast<uint32_t>(bit) << b;
   }
-  for (uint32_t s = 0; s < coder->m_nAlphabetSize; ++s) {
-    if (coder->m_pSymbolMap[s] != 0) continue;
-    if (k == 0) return static_cast<int>(s);
-    --k;
-  }
-  return 0;
+  return KthUnseen(coder, k);
 }
 
 int qorZQV_AdaptiveHuffman_SplitTreeNode(ZQV_ADAPTIVE_HUFFMAN* coder, uint32_t symbol) {
@@ -201,60 +533,16 @@ int qorZQV_AdaptiveHuffman_SplitTreeNode(ZQV_ADAPTIVE_HUFFMAN* coder, uint32_t s
 
 uint32_t qorZQV_AdaptiveHuffman_GetLeadingNode(ZQV_ADAPTIVE_HUFFMAN* coder, uint32_t node) {
   if (coder == nullptr || node > coder->m_nRoot) return node;
-  const uint32_t w = coder->m_pNodes[node].m_nWeight;
-  uint32_t m = node;
-  while (m + 1 <= coder->m_nRoot && coder->m_pNodes[m + 1].m_nWeight == w) ++m;
-  return m;
+  return Leader(coder->m_pNodes, coder->m_nRoot, node);
 }
 
 int qorZQV_AdaptiveHuffman_RearrangeTree(ZQV_ADAPTIVE_HUFFMAN* coder, uint32_t node) {
   if (coder == nullptr || node >= coder->m_nRoot) return -1;
-  ZQV_HUFFMAN_NODE* t = coder->m_pNodes;
-  const uint32_t w = t[node].m_nWeight;
-  uint32_t m = node + 1;
-  if (w & 1u)
-    while (m + 1 <= coder->m_nRoot && t[m + 1].m_nWeight < w) ++m;
-  // Contents change places; each position keeps its parent.
-  std::swap(t[node].m_nDown, t[m].m_nDown);
-  std::swap(t[node].m_nSymbol, t[m].m_nSymbol);
-  std::swap(t[node].m_nWeight, t[m].m_nWeight);
-  Reattach(coder, node);
-  Reattach(coder, m);
-  return static_cast<int>(m);
+  return static_cast<int>(Slide(coder, node));
 }
 
 int qorZQV_AdaptiveHuffman_AdjustTreeWeight(ZQV_ADAPTIVE_HUFFMAN* coder, uint32_t node) {
-  if (coder == nullptr || node == 0 || node >= coder->m_nRoot) return 0;
-  ZQV_HUFFMAN_NODE* t = coder->m_pNodes;
-  const uint32_t root = coder->m_nRoot;
-  uint32_t c;
-  if (t[node].m_nUp == node + 1) {
-    t[node].m_nWeight += 2;
-    c = node + 1;
-  } else {
-    const uint32_t m = qorZQV_AdaptiveHuffman_GetLeadingNode(coder, node);
-    if (m != node) {
-      std::swap(t[node].m_nSymbol, t[m].m_nSymbol);
-      Reattach(coder, node);
-      Reattach(coder, m);
-    }
-    c = m;
-  }
-  // Every pass moves strictly upward, so the root ends the walk.
-  for (uint32_t guard = 0; guard <= 2 * root + 2; ++guard) {
-    t[c].m_nWeight += 2;
-    const uint32_t p = t[c].m_nUp;
-    if (p == 0) return 1;
-    while (c < root && t[c].m_nWeight > t[c + 1].m_nWeight) {
-      const int moved = qorZQV_AdaptiveHuffman_RearrangeTree(coder, c);
-      if (moved < 0) return 0;
-      c = static_cast<uint32_t>(moved);
-    }
-    const uint32_t next = Internal(t[c]) ? p : t[c].m_nUp;
-    if (next <= c || next > root) return 0;
-    c = next;
-  }
-  return 0;
+  return coder != nullptr && Increment(coder, node) ? 1 : 0;
 }
 
 int qorZQV_AdaptiveHuffman_AdjustTree(ZQV_ADAPTIVE_HUFFMAN* coder, uint32_t shift) {
@@ -413,9 +701,9 @@ int qorZQV_AdaptiveHuffman_Uncompress(ZQV_ADAPTIVE_HUFFMAN* coder, const uint8_t
   if (count == 0) return 1;
   if (count > kZqvHuffmanMaxSymbols || count > outputBytes) return 0;
   const uint32_t capacity = inputBytes >= 0x10000000u ? 0x7FFFFFFFu : inputBytes * 8;
-  uint32_t pos = 16;
+  BitReader r(input, capacity, 16);
   for (uint32_t i = 0; i < count; ++i) {
-    const int s = qorZQV_AdaptiveHuffman_DecodeSymbol(coder, input, capacity, &pos);
+    const int s = DecodeThrough(coder, &r);
     if (s < 0 || s > 0xFF) return 0;
     output[i] = static_cast<uint8_t>(s);
   }

@@ -2,6 +2,8 @@
 // generated blocks, the size limit, and damaged blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -176,6 +178,30 @@ TEST(AdaptiveHuffman, OutputBufferTooSmallFails) {
             -1);
 }
 
+// A block that does not fit fails after filling every byte it had, each as the whole block has
+// it, and the continuing form writes its bits over the count bytes up to where they end.
+TEST(AdaptiveHuffman, ShortOutputBuffersHoldTheStreamAsFarAsItGoes) {
+  for (const std::vector<uint8_t>& in : {CodedStream(3000, 12), RandomBytes(700, 13)}) {
+    const Packed whole = Compress(in);
+    ASSERT_GT(whole.bits, 0);
+    for (size_t bytes : {size_t{2}, size_t{3}, size_t{7}, size_t{8}, size_t{9}, size_t{100},
+                         whole.bytes.size() / 2, whole.bytes.size() - 1}) {
+      Coder coder;
+      std::vector<uint8_t> out(bytes, 0x5A);
+      EXPECT_EQ(qorZQV_AdaptiveHuffman_Compress(coder.c, in.data(), out.data(), bytes, in.size()),
+                -1)
+          << bytes;
+      EXPECT_TRUE(std::equal(out.begin(), out.end(), whole.bytes.begin())) << bytes;
+    }
+  }
+  // Three symbols of one value: 8 + 1 + 1 bits over the count; byte 1 keeps its low bits.
+  Coder coder;
+  std::vector<uint8_t> out(8, 0xC3);
+  const uint8_t in[] = {0x41, 0x41, 0x41};
+  ASSERT_EQ(qorZQV_AdaptiveHuffman_Compress_Moving(coder.c, in, out.data(), out.size(), 3), 10);
+  EXPECT_EQ(out, (std::vector<uint8_t>{0x82, 0x03, 0xC3, 0xC3, 0xC3, 0xC3, 0xC3, 0xC3}));
+}
+
 TEST(AdaptiveHuffman, TruncatedAndFlippedBlocksFailCleanly) {
   const std::vector<uint8_t> in = CodedStream(4000, 5);
   const Packed p = Compress(in);
@@ -232,6 +258,87 @@ TEST(AdaptiveHuffman, ContinuingFormAddsToTheTotalWithoutCountOrPadding) {
   coding->m_pCode[0] = 0x41;
   ASSERT_EQ(qorZQV_AdaptiveHuffman_Encoding(coding.get(), &summary, 1), 1);
   EXPECT_EQ(coding->m_nTotalCodeBits, 109u);  // the same tree goes on: one bit
+  qorZQV_AdaptiveHuffman_Free(coding.get());
+}
+
+uint64_t Digest(const uint8_t* bytes, size_t size) {
+  uint64_t h = 14695981039346656037ull;  // FNV-1a
+  for (size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+  return h;
+}
+
+// The exact streams of a table of inputs, compressed and expanded in place as a message is saved
+// and loaded: any change to the bit order, the tree update, the identifiers or the padding changes
+// a digest. Sizes run across byte and word boundaries of the bit writer.
+TEST(AdaptiveHuffman, StreamsKeepTheirExactBytesAndDecodeBack) {
+  std::vector<uint8_t> ascending(256), cycling(20000), runs;
+  for (size_t i = 0; i < ascending.size(); ++i) ascending[i] = static_cast<uint8_t>(i);
+  for (size_t i = 0; i < cycling.size(); ++i) cycling[i] = static_cast<uint8_t>(i * 7);
+  for (uint8_t v : {0x00, 0xFF, 0x10, 0x00}) runs.insert(runs.end(), 3000, v);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> data;
+    uint32_t bits;
+    uint64_t digest;
+  };
+  const Case cases[] = {
+      {"empty", {}, 16, 0x08328807b4eb6fedull},
+      {"one symbol", {0xA7}, 24, 0xd94a51186c0d64edull},
+      {"two new symbols", {0x00, 0xFF}, 40, 0xa65515c87a131b6aull},
+      {"every byte value", ascending, 3608, 0x5cb0ccd4e6a6b4aaull},
+      {"every byte value, 78 times over", cycling, 161560, 0x180be3668b86c2f0ull},
+      {"long runs", runs, 21040, 0xd9364bf6b4f1874aull},
+      {"random 7", RandomBytes(7, 21), 88, 0x74c93efd6db4fc45ull},
+      {"random 8", RandomBytes(8, 22), 104, 0x27d8a3ef93f48271ull},
+      {"random 63", RandomBytes(63, 23), 800, 0x3b374fa4eecb3021ull},
+      {"random 65", RandomBytes(65, 24), 784, 0x6044d2300ca09bc7ull},
+      {"random 30000", RandomBytes(30000, 25), 242120, 0xbf8fb9de1b31b5d4ull},
+      {"coded stream 31", CodedStream(31, 26), 176, 0x4b6c37ae59acf4ddull},
+      {"coded stream 1025", CodedStream(1025, 27), 2784, 0x2b14511928630991ull},
+      {"coded stream 36000", CodedStream(36000, 28), 94456, 0xee057a22a985f11eull},
+  };
+  auto coding = std::make_unique<ZQV_CODING_DATA>();
+  ZQV_CODING_SUMMARY summary{};
+  ASSERT_EQ(qorZQV_AdaptiveHuffman_Alloc(&coding->m_pHuffman, 256, 256), 1);
+  for (const Case& c : cases) {
+    std::copy(c.data.begin(), c.data.end(), coding->m_pCode);
+    coding->m_nCodePosition = static_cast<uint32_t>(c.data.size());
+    ASSERT_EQ(qorZQV_AdaptiveHuffman_Initialize(coding->m_pHuffman, 256, 256), 1);
+    ASSERT_EQ(qorZQV_AdaptiveHuffman_Encoding(coding.get(), &summary, 0), 1) << c.name;
+    const uint32_t bits = coding->m_nTotalCodeBits;
+    EXPECT_EQ(bits, c.bits) << c.name;
+    EXPECT_EQ(Digest(coding->m_pCode, bits / 8), c.digest) << c.name;
+    std::fill(coding->m_pScratch, coding->m_pScratch + kZqvCodeBufferSize, 0x5A);
+    ASSERT_EQ(qorZQV_AdaptiveHuffman_Initialize(coding->m_pHuffman, 256, 256), 1);
+    ASSERT_EQ(qorZQV_AdaptiveHuffman_Decoding(coding.get(), &summary), 1) << c.name;
+    EXPECT_TRUE(std::equal(c.data.begin(), c.data.end(), coding->m_pCode)) << c.name;
+  }
+  qorZQV_AdaptiveHuffman_Free(coding.get());
+}
+
+// The size estimate goes on over one tree, piece by piece; its bit counts, and the bits it leaves
+// in the code buffer (the unwritten end of the last byte included), stay as they are.
+TEST(AdaptiveHuffman, ContinuingCountsAndBytesKeepTheirValues) {
+  const std::vector<uint8_t> in = CodedStream(6000, 29);
+  auto coding = std::make_unique<ZQV_CODING_DATA>();
+  ZQV_CODING_SUMMARY summary{};
+  ASSERT_EQ(qorZQV_AdaptiveHuffman_Alloc(&coding->m_pHuffman, 256, 256), 1);
+  uint64_t digest = 0;
+  size_t at = 0;
+  for (size_t piece = 1; at < in.size(); piece = piece % 45 + 1) {
+    const size_t n = std::min(piece, in.size() - at);
+    std::fill(coding->m_pCode, coding->m_pCode + 256, static_cast<uint8_t>(0x96 + piece));
+    std::copy(in.begin() + at, in.begin() + at + n, coding->m_pCode);
+    coding->m_nCodePosition = static_cast<uint32_t>(n);
+    const uint32_t before = coding->m_nTotalCodeBits;
+    ASSERT_EQ(qorZQV_AdaptiveHuffman_Encoding(coding.get(), &summary, 1), 1);
+    const uint32_t written = coding->m_nTotalCodeBits - before;
+    const uint8_t* code = coding->m_pCode;
+    digest = Digest(code, (written + 7) / 8 + 2) ^ (digest * 31 + written);
+    at += n;
+  }
+  EXPECT_EQ(coding->m_nTotalCodeBits, 15812u);
+  EXPECT_EQ(digest, 9488080846731814703ull);
   qorZQV_AdaptiveHuffman_Free(coding.get());
 }
 
