@@ -123,9 +123,9 @@ int main(int argc, char** argv) {
       "wall time",
       "zlib deflate on the same streams with its Huffman-only strategy, and at level 1",
       "dependent on the core's state: ours and zlib's deflate (no run-time choice, no switch) are "
-      "scalar code in one thread, yet two unswitched runs gave 3.54 and 2.93 against Huffman-only "
-      "and 3.15 and 2.46 against level 1; glibc cut to SSE2 or without AVX-512 (GLIBC_TUNABLES "
-      "glibc.cpu.hwcaps) moved nothing beyond that; wall time");
+      "scalar code in one thread, yet unswitched runs of one build moved the median against "
+      "Huffman-only between 1.24 and 1.55 on a loaded machine; glibc cut to SSE2 or without "
+      "AVX-512 (GLIBC_TUNABLES glibc.cpu.hwcaps) moved nothing beyond that; wall time");
   constexpr int kStreams = 8;
   constexpr int kNumPeers = sizeof kPeers / sizeof kPeers[0];
   ZQV_ADAPTIVE_HUFFMAN* coder = nullptr;
