@@ -123,9 +123,14 @@ void FernixGame::OpenMainMenu() {
 void FernixGame::UnlockLevel(int level) {
   if (level >= 1 && level < kLevels && m_unlocked != nullptr && !m_unlocked[level]) {
     m_unlocked[level] = 1;
+    // A level shown locked only because its scene did not load keeps the bit it was stored with:
+    // a pack that brings the scene back finds it earned.
+    const int stored = m_settings != nullptr ? m_settings->getInt(kKeyLevels) : 0;
     int bits = 0;
-    for (int i = 1; i < kLevels; ++i)
-      if (m_unlocked[i]) bits |= 1 << (i - 1);
+    for (int i = 1; i < kLevels; ++i) {
+      const bool sceneless = m_craft == nullptr || !m_craft->hasLevel(i);
+      if (m_unlocked[i] || (sceneless && ((stored >> (i - 1)) & 1))) bits |= 1 << (i - 1);
+    }
     if (m_settings != nullptr) m_settings->addInt(kKeyLevels, bits);
   }
   wchar_t* text = nullptr;

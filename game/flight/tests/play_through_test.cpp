@@ -647,6 +647,19 @@ TEST(PlayThrough, OnlyLevelsWhoseSceneLoadedAreOffered) {
   }
 }
 
+// A level earned while another earned one is shown locked (its scene missing from the pack) keeps
+// both in the settings: a pack that brings the scene back finds that level earned too.
+TEST(PlayThrough, AnUnlockKeepsTheLevelsEarnedWhoseSceneIsMissing) {
+  auto s = Started(flightdemo::kWidth, flightdemo::kHeight, 0x1F, nullptr);
+  FernixGame* game = s->game();
+  ASSERT_NE(game, nullptr);
+  ASSERT_NE(game->getSettings(), nullptr);
+  ASSERT_EQ(game->getSettings()->getInt(FernixGame::kKeyLevels), 0x1F);
+  game->craftControllerEvent(flight::kEventUnlockLevel, 6);
+  EXPECT_EQ(game->getSettings()->getInt(FernixGame::kKeyLevels), 0x3F)
+      << "levels 1 to 5 (no scene in this pack) and 6 (earned now)";
+}
+
 // ---- Every item of every menu ----
 
 // The menus, each opened as a player opens it: the title menu by the pause button over the level
