@@ -187,6 +187,168 @@ int32_t* m_pTriIndex;
 int32_t m_lTriIndexCap;
 int32_t* m_pTriResult;
 int32_t m_lTriResultCap;
+// Its corner bookkeeping (FloatCorners), grown as the ring sizes need.
+int32_t* m_pTriCorners;
+size_t m_lTriCornersCap;
+
+// The corners of the float triangulator's remaining ring that the search for a corner inside a
+// candidate ear has to look at. In a simple ring, when the closed triangle of an ear holds another
+// corner, the one of them farthest from the ear's base sees the tip, so its two edges both fall
+// back towards the base: it is reflex or straight. Corners at the same place as another corner
+// (the triangle's own corners count as inside) are always looked at, and strictly convex corners
+// never. The search then finds a corner exactly when the search over every remaining corner does,
+// with the same inside test on the corners it looks at. Corners only turn from reflex to convex as
+// ears are cut, but both ways are followed, so a ring that crosses itself keeps its listed corners
+// up to date as well.
+class FloatCorners {
+ public:
+  // Rings with a coordinate that is not finite, or so large or small that the products of the
+  // tests could overflow or vanish, keep to the search over every corner.
+  static bool Usable(const float* p, int n) {
+    for (int i = 0; i < n; ++i) {
+      for (const float c : {p[i * 3], p[i * 3 + 2]}) {
+        const float m = c < 0 ? -c : c;
+        if (!(m == 0.0f || (m >= 0x1p-20f && m <= 0x1p40f))) return false;
+      }
+    }
+    return true;
+  }
+  // int32 words of scratch for a ring of n points.
+  static size_t Words(int n) { return 7 * static_cast<size_t>(n) + TableSize(n); }
+
+  // V holds the n corners of the ring in working order.
+  FloatCorners(const float* p, const int* V, int n, int32_t* scratch)
+      : p_(p),
+        prev_(scratch),
+        next_(scratch + n),
+        slot_(scratch + 2 * n),
+        fixed_(scratch + 3 * n),
+        list_(scratch + 4 * n),
+        lx_(reinterpret_cast<float*>(scratch + 5 * n)),
+        lz_(reinterpret_cast<float*>(scratch + 6 * n)) {
+    for (int k = 0; k < n; ++k) {
+      prev_[V[k]] = V[k == 0 ? n - 1 : k - 1];
+      next_[V[k]] = V[k + 1 == n ? 0 : k + 1];
+      slot_[k] = -1;
+      fixed_[k] = 0;
+    }
+    MarkSamePlace(n, scratch + 7 * n);
+    for (int i = 0; i < n; ++i) Update(i);
+  }
+
+  // GRE_SnipTri_3D for the ear of corners a, b, c (points of the ring, b the tip).
+  bool Ear(int a, int b, int c) const {
+    const float ax = p_[a * 3], az = p_[a * 3 + 2];
+    const float bx = p_[b * 3], bz = p_[b * 3 + 2];
+    const float cx = p_[c * 3], cz = p_[c * 3 + 2];
+    if ((bx - ax) * (cz - az) - (bz - az) * (cx - ax) < 1e-10f) return false;
+    const float e1x = cx - bx, e1z = cz - bz, e2x = ax - cx, e2z = az - cz, e3x = bx - ax,
+                e3z = bz - az;
+    // GRE_InsideTriangleTri, term by term, without a branch per corner: blocks of eight corners
+    // are tested whole, and only a block with a corner inside is looked at corner by corner.
+    auto inside = [&](int k) {
+      const float px = lx_[k], pz = lz_[k];
+      return !(e1x * (pz - bz) - e1z * (px - bx) < 0.0f) &
+             !(e2x * (pz - cz) - e2z * (px - cx) < 0.0f) &
+             !(e3x * (pz - az) - e3z * (px - ax) < 0.0f);
+    };
+    auto other = [&](int k) {
+      const int i = list_[k];
+      return i != a && i != b && i != c;
+    };
+    int k = 0;
+    for (; k + 8 <= count_; k += 8) {
+      bool any = false;
+      for (int j = 0; j < 8; ++j) any |= inside(k + j);
+      if (!any) continue;
+      for (int j = 0; j < 8; ++j) {
+        if (inside(k + j) && other(k + j)) return false;
+      }
+    }
+    for (; k < count_; ++k) {
+      if (inside(k) && other(k)) return false;
+    }
+    return true;
+  }
+
+  // The ear a, b, c was cut: b leaves the ring, a and c become neighbours.
+  void Cut(int a, int b, int c) {
+    Drop(b);
+    next_[a] = c;
+    prev_[c] = a;
+    Update(a);
+    Update(c);
+  }
+
+ private:
+  static size_t TableSize(int n) {
+    size_t t = 1;
+    while (t < 2 * static_cast<size_t>(n)) t <<= 1;
+    return t;
+  }
+  // Marks every corner whose x and z equal another corner's.
+  void MarkSamePlace(int n, int32_t* table) {
+    const size_t size = TableSize(n);
+    for (size_t s = 0; s < size; ++s) table[s] = -1;
+    auto bits = [](float f) {
+      uint32_t u;
+      f = f == 0.0f ? 0.0f : f;  // -0 and 0 are the same place
+      std::memcpy(&u, &f, sizeof u);
+      return u;
+    };
+    for (int i = 0; i < n; ++i) {
+      const float x = p_[i * 3], z = p_[i * 3 + 2];
+      uint64_t h = (uint64_t{bits(x)} << 32 | bits(z)) * 0x9E3779B97F4A7C15ull;
+      for (size_t s = static_cast<size_t>(h >> 40) & (size - 1);; s = (s + 1) & (size - 1)) {
+        const int j = table[s];
+        if (j < 0) {
+          table[s] = i;
+          break;
+        }
+        if (p_[j * 3] == x && p_[j * 3 + 2] == z) {
+          fixed_[i] = fixed_[j] = 1;
+          break;
+        }
+      }
+    }
+  }
+  // Lists corner i unless it is strictly convex (with room for rounding) and alone at its place.
+  void Update(int i) {
+    bool listed = fixed_[i] != 0;
+    if (!listed) {
+      const int a = prev_[i], c = next_[i];
+      const float ax = p_[a * 3], az = p_[a * 3 + 2];
+      const float d1 = (p_[i * 3] - ax) * (p_[c * 3 + 2] - az);
+      const float d2 = (p_[i * 3 + 2] - az) * (p_[c * 3] - ax);
+      const float m1 = d1 < 0 ? -d1 : d1, m2 = d2 < 0 ? -d2 : d2;
+      listed = !(d1 - d2 > (m1 + m2) * 0x1p-12f);
+    }
+    if (listed && slot_[i] < 0) {
+      slot_[i] = count_;
+      list_[count_] = i;
+      lx_[count_] = p_[i * 3];
+      lz_[count_] = p_[i * 3 + 2];
+      ++count_;
+    } else if (!listed) {
+      Drop(i);
+    }
+  }
+  void Drop(int i) {
+    const int k = slot_[i];
+    if (k < 0) return;
+    --count_;
+    list_[k] = list_[count_];
+    lx_[k] = lx_[count_];
+    lz_[k] = lz_[count_];
+    slot_[list_[k]] = k;
+    slot_[i] = -1;
+  }
+
+  const float* p_;
+  int32_t *prev_, *next_, *slot_, *fixed_, *list_;
+  float *lx_, *lz_;
+  int count_ = 0;
+};
 }  // namespace
 
 int64_t DotProduct(int64_t ax, int64_t ay, int64_t az, int64_t bx, int64_t by, int64_t bz) {
@@ -384,6 +546,9 @@ int GRE_TriangulationDeinit(void) {
   m_pTriIndex = nullptr;
   std::free(m_pTriResult);
   m_pTriResult = nullptr;
+  std::free(m_pTriCorners);
+  m_pTriCorners = nullptr;
+  m_lTriCornersCap = 0;
   return 0;
 }
 
@@ -419,6 +584,56 @@ int GRE_SnipTri_3D(const float* p, int u, int v, int w, int nv, const int* V) {
   return 1;
 }
 
+namespace {
+// The ear clipping of GRE_Triangulation3D into m_pTriResult, searching the listed corners of
+// FloatCorners for corners inside an ear when listed (its scratch is then at hand), else every
+// corner: 0 done, 3 out of attempts (or of memory for the result).
+int ClipEars(const float* points, int n, int* pCount, bool listed) {
+  *pCount = 0;
+  int* V = m_pTriIndex;
+  if (GRE_AreaTri_3D(points, n) > 0.0f) {
+    for (int i = 0; i < n; ++i) V[i] = i;
+  } else {
+    for (int i = 0; i < n; ++i) V[i] = n - 1 - i;
+  }
+  std::optional<FloatCorners> corners;
+  if (listed) corners.emplace(points, V, n, m_pTriCorners);
+  int nv = n;
+  int budget = 2 * nv;
+  int v = nv - 1;
+  while (nv > 2) {
+    if (budget <= 0) return 3;
+    int u = v;
+    if (u >= nv) u = 0;
+    v = u + 1;
+    if (v >= nv) v = 0;
+    int w = v + 1;
+    if (w >= nv) w = 0;
+    const bool ear =
+        corners ? corners->Ear(V[u], V[v], V[w]) : GRE_SnipTri_3D(points, u, v, w, nv, V) != 0;
+    if (ear) {
+      if (*pCount + 3 > m_lTriResultCap) {
+        const int32_t cap = m_lTriResultCap + 1024;
+        auto* grown = static_cast<int32_t*>(std::realloc(m_pTriResult, cap * sizeof(int32_t)));
+        if (grown == nullptr) return 3;
+        m_pTriResult = grown;
+        m_lTriResultCap = cap;
+      }
+      m_pTriResult[(*pCount)++] = V[u];
+      m_pTriResult[(*pCount)++] = V[v];
+      m_pTriResult[(*pCount)++] = V[w];
+      if (corners) corners->Cut(V[u], V[v], V[w]);
+      std::memmove(V + v, V + v + 1, static_cast<size_t>(nv - v - 1) * sizeof(int));
+      --nv;
+      budget = 2 * nv;
+    } else {
+      --budget;
+    }
+  }
+  return 0;
+}
+}  // namespace
+
 int GRE_Triangulation3D(const float* points, int n, int** pResult, int* pCount) {
   if (points == nullptr || pResult == nullptr || pCount == nullptr) return 1;
   if (n < 3) return 2;
@@ -432,41 +647,22 @@ int GRE_Triangulation3D(const float* points, int n, int** pResult, int* pCount) 
     m_pTriIndex = grown;
     m_lTriIndexCap = cap;
   }
-  int* V = m_pTriIndex;
-  if (GRE_AreaTri_3D(points, n) > 0.0f) {
-    for (int i = 0; i < n; ++i) V[i] = i;
-  } else {
-    for (int i = 0; i < n; ++i) V[i] = n - 1 - i;
-  }
-  int nv = n;
-  int budget = 2 * nv;
-  int v = nv - 1;
-  while (nv > 2) {
-    if (budget <= 0) return 3;
-    int u = v;
-    if (u >= nv) u = 0;
-    v = u + 1;
-    if (v >= nv) v = 0;
-    int w = v + 1;
-    if (w >= nv) w = 0;
-    if (GRE_SnipTri_3D(points, u, v, w, nv, V) != 0) {
-      if (*pCount + 3 > m_lTriResultCap) {
-        const int32_t cap = m_lTriResultCap + 1024;
-        auto* grown = static_cast<int32_t*>(std::realloc(m_pTriResult, cap * sizeof(int32_t)));
-        if (grown == nullptr) return 3;
-        m_pTriResult = grown;
-        m_lTriResultCap = cap;
-      }
-      m_pTriResult[(*pCount)++] = V[u];
-      m_pTriResult[(*pCount)++] = V[v];
-      m_pTriResult[(*pCount)++] = V[w];
-      std::memmove(V + v, V + v + 1, static_cast<size_t>(nv - v - 1) * sizeof(int));
-      --nv;
-      budget = 2 * nv;
-    } else {
-      --budget;
+  // The listed corners when the ring allows them and their scratch is at hand. A ring that runs
+  // out of attempts is not simple (or has nothing left to cut), where the listed corners need not
+  // find what the search over every corner finds: that search then gives the result.
+  bool listed = false;
+  if (FloatCorners::Usable(points, n)) {
+    const size_t words = FloatCorners::Words(n);
+    if (m_lTriCornersCap < words) {
+      std::free(m_pTriCorners);
+      m_pTriCorners = static_cast<int32_t*>(std::malloc(words * sizeof(int32_t)));
+      m_lTriCornersCap = m_pTriCorners != nullptr ? words : 0;
     }
+    listed = m_pTriCorners != nullptr;
   }
+  int result = ClipEars(points, n, pCount, listed);
+  if (result != 0 && listed) result = ClipEars(points, n, pCount, false);
+  if (result != 0) return result;
   *pResult = m_pTriResult;
   return 0;
 }
