@@ -199,7 +199,8 @@ size_t m_lTriCornersCap;
 // never. The search then finds a corner exactly when the search over every remaining corner does,
 // with the same inside test on the corners it looks at. Corners only turn from reflex to convex as
 // ears are cut, but both ways are followed, so a ring that crosses itself keeps its listed corners
-// up to date as well.
+// up to date as well. The listed corners sit in the cells of a grid over the ring's box, and an
+// ear looks only at the cells its triangle's box meets.
 class FloatCorners {
  public:
   // Rings with a coordinate that is not finite, or so large or small that the products of the
@@ -214,25 +215,33 @@ class FloatCorners {
     return true;
   }
   // int32 words of scratch for a ring of n points.
-  static size_t Words(int n) { return 7 * static_cast<size_t>(n) + TableSize(n); }
+  static size_t Words(int n) {
+    const size_t g = static_cast<size_t>(Side(n));
+    return 8 * static_cast<size_t>(n) + TableSize(n) + 2 * g * g + 1;
+  }
 
   // V holds the n corners of the ring in working order.
   FloatCorners(const float* p, const int* V, int n, int32_t* scratch)
       : p_(p),
+        side_(Side(n)),
         prev_(scratch),
         next_(scratch + n),
         slot_(scratch + 2 * n),
         fixed_(scratch + 3 * n),
-        list_(scratch + 4 * n),
-        lx_(reinterpret_cast<float*>(scratch + 5 * n)),
-        lz_(reinterpret_cast<float*>(scratch + 6 * n)) {
+        cell_(scratch + 4 * n),
+        list_(scratch + 5 * n),
+        lx_(reinterpret_cast<float*>(scratch + 6 * n)),
+        lz_(reinterpret_cast<float*>(scratch + 7 * n)),
+        start_(scratch + 8 * n),
+        count_(start_ + side_ * side_ + 1) {
     for (int k = 0; k < n; ++k) {
       prev_[V[k]] = V[k == 0 ? n - 1 : k - 1];
       next_[V[k]] = V[k + 1 == n ? 0 : k + 1];
       slot_[k] = -1;
       fixed_[k] = 0;
     }
-    MarkSamePlace(n, scratch + 7 * n);
+    MarkSamePlace(n, count_ + side_ * side_);
+    Place(n);
     for (int i = 0; i < n; ++i) Update(i);
   }
 
@@ -244,29 +253,23 @@ class FloatCorners {
     if ((bx - ax) * (cz - az) - (bz - az) * (cx - ax) < 1e-10f) return false;
     const float e1x = cx - bx, e1z = cz - bz, e2x = ax - cx, e2z = az - cz, e3x = bx - ax,
                 e3z = bz - az;
-    // GRE_InsideTriangleTri, term by term, without a branch per corner: blocks of eight corners
-    // are tested whole, and only a block with a corner inside is looked at corner by corner.
-    auto inside = [&](int k) {
-      const float px = lx_[k], pz = lz_[k];
-      return !(e1x * (pz - bz) - e1z * (px - bx) < 0.0f) &
-             !(e2x * (pz - cz) - e2z * (px - cx) < 0.0f) &
-             !(e3x * (pz - az) - e3z * (px - ax) < 0.0f);
-    };
-    auto other = [&](int k) {
-      const int i = list_[k];
-      return i != a && i != b && i != c;
-    };
-    int k = 0;
-    for (; k + 8 <= count_; k += 8) {
-      bool any = false;
-      for (int j = 0; j < 8; ++j) any |= inside(k + j);
-      if (!any) continue;
-      for (int j = 0; j < 8; ++j) {
-        if (inside(k + j) && other(k + j)) return false;
+    // Only the cells the triangle's box meets, widened by far more than the tests' rounding.
+    const float x0 = Min(ax, bx, cx) - margin_, x1 = Max(ax, bx, cx) + margin_;
+    const float z0 = Min(az, bz, cz) - margin_, z1 = Max(az, bz, cz) + margin_;
+    const int i0 = Cell(x0, ox_, sx_), i1 = Cell(x1, ox_, sx_);
+    const int j0 = Cell(z0, oz_, sz_), j1 = Cell(z1, oz_, sz_);
+    for (int j = j0; j <= j1; ++j) {
+      for (int i = i0; i <= i1; ++i) {
+        const int cell = j * side_ + i;
+        for (int k = start_[cell], end = k + count_[cell]; k < end; ++k) {
+          const float px = lx_[k], pz = lz_[k];
+          // GRE_InsideTriangleTri, term by term.
+          const bool inside = !(e1x * (pz - bz) - e1z * (px - bx) < 0.0f) &
+                              !(e2x * (pz - cz) - e2z * (px - cx) < 0.0f) &
+                              !(e3x * (pz - az) - e3z * (px - ax) < 0.0f);
+          if (inside && list_[k] != a && list_[k] != b && list_[k] != c) return false;
+        }
       }
-    }
-    for (; k < count_; ++k) {
-      if (inside(k) && other(k)) return false;
     }
     return true;
   }
@@ -281,10 +284,60 @@ class FloatCorners {
   }
 
  private:
+  // Cells per side of the square grid over the ring's box: a few corners a cell.
+  static int Side(int n) {
+    int g = 1;
+    while (g < 64 && 2 * g * g < n) ++g;
+    return g;
+  }
   static size_t TableSize(int n) {
     size_t t = 1;
     while (t < 2 * static_cast<size_t>(n)) t <<= 1;
     return t;
+  }
+  static float Min(float a, float b, float c) {
+    const float m = a < b ? a : b;
+    return m < c ? m : c;
+  }
+  static float Max(float a, float b, float c) {
+    const float m = a > b ? a : b;
+    return m > c ? m : c;
+  }
+  // The cell column (or row) of coordinate v: never decreasing in v, so a box's corners bound the
+  // cells of every point within it.
+  int Cell(float v, float origin, float scale) const {
+    const float f = (v - origin) * scale;
+    if (!(f > 0.0f)) return 0;
+    if (f >= static_cast<float>(side_ - 1)) return side_ - 1;
+    return static_cast<int>(f);
+  }
+  // Gives every cell room for all the ring's corners in it, each cell's run after the one before.
+  void Place(int n) {
+    float x0 = p_[0], x1 = p_[0], z0 = p_[2], z1 = p_[2], big = 0.0f;
+    for (int i = 0; i < n; ++i) {
+      const float x = p_[i * 3], z = p_[i * 3 + 2];
+      x0 = x < x0 ? x : x0;
+      x1 = x > x1 ? x : x1;
+      z0 = z < z0 ? z : z0;
+      z1 = z > z1 ? z : z1;
+      const float m = (x < 0 ? -x : x) + (z < 0 ? -z : z);
+      big = m > big ? m : big;
+    }
+    ox_ = x0;
+    oz_ = z0;
+    sx_ = x1 > x0 ? static_cast<float>(side_) / (x1 - x0) : 0.0f;
+    sz_ = z1 > z0 ? static_cast<float>(side_) / (z1 - z0) : 0.0f;
+    margin_ = big * 0x1p-12f;
+    const int cells = side_ * side_;
+    for (int c = 0; c <= cells; ++c) start_[c] = 0;
+    for (int i = 0; i < n; ++i) {
+      cell_[i] = Cell(p_[i * 3 + 2], oz_, sz_) * side_ + Cell(p_[i * 3], ox_, sx_);
+      ++start_[cell_[i] + 1];
+    }
+    for (int c = 0; c < cells; ++c) {
+      start_[c + 1] += start_[c];
+      count_[c] = 0;
+    }
   }
   // Marks every corner whose x and z equal another corner's.
   void MarkSamePlace(int n, int32_t* table) {
@@ -324,11 +377,11 @@ class FloatCorners {
       listed = !(d1 - d2 > (m1 + m2) * 0x1p-12f);
     }
     if (listed && slot_[i] < 0) {
-      slot_[i] = count_;
-      list_[count_] = i;
-      lx_[count_] = p_[i * 3];
-      lz_[count_] = p_[i * 3 + 2];
-      ++count_;
+      const int cell = cell_[i], k = start_[cell] + count_[cell]++;
+      slot_[i] = k;
+      list_[k] = i;
+      lx_[k] = p_[i * 3];
+      lz_[k] = p_[i * 3 + 2];
     } else if (!listed) {
       Drop(i);
     }
@@ -336,18 +389,20 @@ class FloatCorners {
   void Drop(int i) {
     const int k = slot_[i];
     if (k < 0) return;
-    --count_;
-    list_[k] = list_[count_];
-    lx_[k] = lx_[count_];
-    lz_[k] = lz_[count_];
+    const int cell = cell_[i], last = start_[cell] + --count_[cell];
+    list_[k] = list_[last];
+    lx_[k] = lx_[last];
+    lz_[k] = lz_[last];
     slot_[list_[k]] = k;
     slot_[i] = -1;
   }
 
   const float* p_;
-  int32_t *prev_, *next_, *slot_, *fixed_, *list_;
+  int side_;
+  int32_t *prev_, *next_, *slot_, *fixed_, *cell_, *list_;
   float *lx_, *lz_;
-  int count_ = 0;
+  int32_t *start_, *count_;  // each cell's first entry in the list and its listed corners
+  float ox_ = 0, oz_ = 0, sx_ = 0, sz_ = 0, margin_ = 0;
 };
 }  // namespace
 
@@ -647,11 +702,12 @@ int GRE_Triangulation3D(const float* points, int n, int** pResult, int* pCount) 
     m_pTriIndex = grown;
     m_lTriIndexCap = cap;
   }
-  // The listed corners when the ring allows them and their scratch is at hand. A ring that runs
-  // out of attempts is not simple (or has nothing left to cut), where the listed corners need not
-  // find what the search over every corner finds: that search then gives the result.
+  // The listed corners when the ring allows them and their scratch is at hand (small rings are
+  // quicker searched whole). A ring that runs out of attempts is not simple (or has nothing left to
+  // cut), where the listed corners need not find what the search over every corner finds: that
+  // search then gives the result.
   bool listed = false;
-  if (FloatCorners::Usable(points, n)) {
+  if (n >= 32 && FloatCorners::Usable(points, n)) {
     const size_t words = FloatCorners::Words(n);
     if (m_lTriCornersCap < words) {
       std::free(m_pTriCorners);
