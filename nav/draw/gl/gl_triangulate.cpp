@@ -187,6 +187,223 @@ int32_t* m_pTriIndex;
 int32_t m_lTriIndexCap;
 int32_t* m_pTriResult;
 int32_t m_lTriResultCap;
+// Its corner bookkeeping (FloatCorners), grown as the ring sizes need.
+int32_t* m_pTriCorners;
+size_t m_lTriCornersCap;
+
+// The corners of the float triangulator's remaining ring that the search for a corner inside a
+// candidate ear has to look at. In a simple ring, when the closed triangle of an ear holds another
+// corner, the one of them farthest from the ear's base sees the tip, so its two edges both fall
+// back towards the base: it is reflex or straight. Corners at the same place as another corner
+// (the triangle's own corners count as inside) are always looked at, and strictly convex corners
+// never. The search then finds a corner exactly when the search over every remaining corner does,
+// with the same inside test on the corners it looks at. Corners only turn from reflex to convex as
+// ears are cut, but both ways are followed, so a ring that crosses itself keeps its listed corners
+// up to date as well. The listed corners sit in the cells of a grid over the ring's box, and an
+// ear looks only at the cells its triangle's box meets.
+class FloatCorners {
+ public:
+  // Rings with a coordinate that is not finite, or so large or small that the products of the
+  // tests could overflow or vanish, keep to the search over every corner.
+  static bool Usable(const float* p, int n) {
+    for (int i = 0; i < n; ++i) {
+      for (const float c : {p[i * 3], p[i * 3 + 2]}) {
+        const float m = c < 0 ? -c : c;
+        if (!(m == 0.0f || (m >= 0x1p-20f && m <= 0x1p40f))) return false;
+      }
+    }
+    return true;
+  }
+  // int32 words of scratch for a ring of n points.
+  static size_t Words(int n) {
+    const size_t g = static_cast<size_t>(Side(n));
+    return 8 * static_cast<size_t>(n) + TableSize(n) + 2 * g * g + 1;
+  }
+
+  // V holds the n corners of the ring in working order.
+  FloatCorners(const float* p, const int* V, int n, int32_t* scratch)
+      : p_(p),
+        side_(Side(n)),
+        prev_(scratch),
+        next_(scratch + n),
+        slot_(scratch + 2 * n),
+        fixed_(scratch + 3 * n),
+        cell_(scratch + 4 * n),
+        list_(scratch + 5 * n),
+        lx_(reinterpret_cast<float*>(scratch + 6 * n)),
+        lz_(reinterpret_cast<float*>(scratch + 7 * n)),
+        start_(scratch + 8 * n),
+        count_(start_ + side_ * side_ + 1) {
+    for (int k = 0; k < n; ++k) {
+      prev_[V[k]] = V[k == 0 ? n - 1 : k - 1];
+      next_[V[k]] = V[k + 1 == n ? 0 : k + 1];
+      slot_[k] = -1;
+      fixed_[k] = 0;
+    }
+    MarkSamePlace(n, count_ + side_ * side_);
+    Place(n);
+    for (int i = 0; i < n; ++i) Update(i);
+  }
+
+  // GRE_SnipTri_3D for the ear of corners a, b, c (points of the ring, b the tip).
+  bool Ear(int a, int b, int c) const {
+    const float ax = p_[a * 3], az = p_[a * 3 + 2];
+    const float bx = p_[b * 3], bz = p_[b * 3 + 2];
+    const float cx = p_[c * 3], cz = p_[c * 3 + 2];
+    if ((bx - ax) * (cz - az) - (bz - az) * (cx - ax) < 1e-10f) return false;
+    const float e1x = cx - bx, e1z = cz - bz, e2x = ax - cx, e2z = az - cz, e3x = bx - ax,
+                e3z = bz - az;
+    // Only the cells the triangle's box meets, widened by far more than the tests' rounding.
+    const float x0 = Min(ax, bx, cx) - margin_, x1 = Max(ax, bx, cx) + margin_;
+    const float z0 = Min(az, bz, cz) - margin_, z1 = Max(az, bz, cz) + margin_;
+    const int i0 = Cell(x0, ox_, sx_), i1 = Cell(x1, ox_, sx_);
+    const int j0 = Cell(z0, oz_, sz_), j1 = Cell(z1, oz_, sz_);
+    for (int j = j0; j <= j1; ++j) {
+      for (int i = i0; i <= i1; ++i) {
+        const int cell = j * side_ + i;
+        for (int k = start_[cell], end = k + count_[cell]; k < end; ++k) {
+          const float px = lx_[k], pz = lz_[k];
+          // GRE_InsideTriangleTri, term by term.
+          const bool inside = !(e1x * (pz - bz) - e1z * (px - bx) < 0.0f) &
+                              !(e2x * (pz - cz) - e2z * (px - cx) < 0.0f) &
+                              !(e3x * (pz - az) - e3z * (px - ax) < 0.0f);
+          if (inside && list_[k] != a && list_[k] != b && list_[k] != c) return false;
+        }
+      }
+    }
+    return true;
+  }
+
+  // The ear a, b, c was cut: b leaves the ring, a and c become neighbours.
+  void Cut(int a, int b, int c) {
+    Drop(b);
+    next_[a] = c;
+    prev_[c] = a;
+    Update(a);
+    Update(c);
+  }
+
+ private:
+  // Cells per side of the square grid over the ring's box: a few corners a cell.
+  static int Side(int n) {
+    int g = 1;
+    while (g < 64 && 2 * g * g < n) ++g;
+    return g;
+  }
+  static size_t TableSize(int n) {
+    size_t t = 1;
+    while (t < 2 * static_cast<size_t>(n)) t <<= 1;
+    return t;
+  }
+  static float Min(float a, float b, float c) {
+    const float m = a < b ? a : b;
+    return m < c ? m : c;
+  }
+  static float Max(float a, float b, float c) {
+    const float m = a > b ? a : b;
+    return m > c ? m : c;
+  }
+  // The cell column (or row) of coordinate v: never decreasing in v, so a box's corners bound the
+  // cells of every point within it.
+  int Cell(float v, float origin, float scale) const {
+    const float f = (v - origin) * scale;
+    if (!(f > 0.0f)) return 0;
+    if (f >= static_cast<float>(side_ - 1)) return side_ - 1;
+    return static_cast<int>(f);
+  }
+  // Gives every cell room for all the ring's corners in it, each cell's run after the one before.
+  void Place(int n) {
+    float x0 = p_[0], x1 = p_[0], z0 = p_[2], z1 = p_[2], big = 0.0f;
+    for (int i = 0; i < n; ++i) {
+      const float x = p_[i * 3], z = p_[i * 3 + 2];
+      x0 = x < x0 ? x : x0;
+      x1 = x > x1 ? x : x1;
+      z0 = z < z0 ? z : z0;
+      z1 = z > z1 ? z : z1;
+      const float m = (x < 0 ? -x : x) + (z < 0 ? -z : z);
+      big = m > big ? m : big;
+    }
+    ox_ = x0;
+    oz_ = z0;
+    sx_ = x1 > x0 ? static_cast<float>(side_) / (x1 - x0) : 0.0f;
+    sz_ = z1 > z0 ? static_cast<float>(side_) / (z1 - z0) : 0.0f;
+    margin_ = big * 0x1p-12f;
+    const int cells = side_ * side_;
+    for (int c = 0; c <= cells; ++c) start_[c] = 0;
+    for (int i = 0; i < n; ++i) {
+      cell_[i] = Cell(p_[i * 3 + 2], oz_, sz_) * side_ + Cell(p_[i * 3], ox_, sx_);
+      ++start_[cell_[i] + 1];
+    }
+    for (int c = 0; c < cells; ++c) {
+      start_[c + 1] += start_[c];
+      count_[c] = 0;
+    }
+  }
+  // Marks every corner whose x and z equal another corner's.
+  void MarkSamePlace(int n, int32_t* table) {
+    const size_t size = TableSize(n);
+    for (size_t s = 0; s < size; ++s) table[s] = -1;
+    auto bits = [](float f) {
+      uint32_t u;
+      f = f == 0.0f ? 0.0f : f;  // -0 and 0 are the same place
+      std::memcpy(&u, &f, sizeof u);
+      return u;
+    };
+    for (int i = 0; i < n; ++i) {
+      const float x = p_[i * 3], z = p_[i * 3 + 2];
+      uint64_t h = (uint64_t{bits(x)} << 32 | bits(z)) * 0x9E3779B97F4A7C15ull;
+      for (size_t s = static_cast<size_t>(h >> 40) & (size - 1);; s = (s + 1) & (size - 1)) {
+        const int j = table[s];
+        if (j < 0) {
+          table[s] = i;
+          break;
+        }
+        if (p_[j * 3] == x && p_[j * 3 + 2] == z) {
+          fixed_[i] = fixed_[j] = 1;
+          break;
+        }
+      }
+    }
+  }
+  // Lists corner i unless it is strictly convex (with room for rounding) and alone at its place.
+  void Update(int i) {
+    bool listed = fixed_[i] != 0;
+    if (!listed) {
+      const int a = prev_[i], c = next_[i];
+      const float ax = p_[a * 3], az = p_[a * 3 + 2];
+      const float d1 = (p_[i * 3] - ax) * (p_[c * 3 + 2] - az);
+      const float d2 = (p_[i * 3 + 2] - az) * (p_[c * 3] - ax);
+      const float m1 = d1 < 0 ? -d1 : d1, m2 = d2 < 0 ? -d2 : d2;
+      listed = !(d1 - d2 > (m1 + m2) * 0x1p-12f);
+    }
+    if (listed && slot_[i] < 0) {
+      const int cell = cell_[i], k = start_[cell] + count_[cell]++;
+      slot_[i] = k;
+      list_[k] = i;
+      lx_[k] = p_[i * 3];
+      lz_[k] = p_[i * 3 + 2];
+    } else if (!listed) {
+      Drop(i);
+    }
+  }
+  void Drop(int i) {
+    const int k = slot_[i];
+    if (k < 0) return;
+    const int cell = cell_[i], last = start_[cell] + --count_[cell];
+    list_[k] = list_[last];
+    lx_[k] = lx_[last];
+    lz_[k] = lz_[last];
+    slot_[list_[k]] = k;
+    slot_[i] = -1;
+  }
+
+  const float* p_;
+  int side_;
+  int32_t *prev_, *next_, *slot_, *fixed_, *cell_, *list_;
+  float *lx_, *lz_;
+  int32_t *start_, *count_;  // each cell's first entry in the list and its listed corners
+  float ox_ = 0, oz_ = 0, sx_ = 0, sz_ = 0, margin_ = 0;
+};
 }  // namespace
 
 int64_t DotProduct(int64_t ax, int64_t ay, int64_t az, int64_t bx, int64_t by, int64_t bz) {
@@ -384,6 +601,9 @@ int GRE_TriangulationDeinit(void) {
   m_pTriIndex = nullptr;
   std::free(m_pTriResult);
   m_pTriResult = nullptr;
+  std::free(m_pTriCorners);
+  m_pTriCorners = nullptr;
+  m_lTriCornersCap = 0;
   return 0;
 }
 
@@ -419,6 +639,56 @@ int GRE_SnipTri_3D(const float* p, int u, int v, int w, int nv, const int* V) {
   return 1;
 }
 
+namespace {
+// The ear clipping of GRE_Triangulation3D into m_pTriResult, searching the listed corners of
+// FloatCorners for corners inside an ear when listed (its scratch is then at hand), else every
+// corner: 0 done, 3 out of attempts (or of memory for the result).
+int ClipEars(const float* points, int n, int* pCount, bool listed) {
+  *pCount = 0;
+  int* V = m_pTriIndex;
+  if (GRE_AreaTri_3D(points, n) > 0.0f) {
+    for (int i = 0; i < n; ++i) V[i] = i;
+  } else {
+    for (int i = 0; i < n; ++i) V[i] = n - 1 - i;
+  }
+  std::optional<FloatCorners> corners;
+  if (listed) corners.emplace(points, V, n, m_pTriCorners);
+  int nv = n;
+  int budget = 2 * nv;
+  int v = nv - 1;
+  while (nv > 2) {
+    if (budget <= 0) return 3;
+    int u = v;
+    if (u >= nv) u = 0;
+    v = u + 1;
+    if (v >= nv) v = 0;
+    int w = v + 1;
+    if (w >= nv) w = 0;
+    const bool ear =
+        corners ? corners->Ear(V[u], V[v], V[w]) : GRE_SnipTri_3D(points, u, v, w, nv, V) != 0;
+    if (ear) {
+      if (*pCount + 3 > m_lTriResultCap) {
+        const int32_t cap = m_lTriResultCap + 1024;
+        auto* grown = static_cast<int32_t*>(std::realloc(m_pTriResult, cap * sizeof(int32_t)));
+        if (grown == nullptr) return 3;
+        m_pTriResult = grown;
+        m_lTriResultCap = cap;
+      }
+      m_pTriResult[(*pCount)++] = V[u];
+      m_pTriResult[(*pCount)++] = V[v];
+      m_pTriResult[(*pCount)++] = V[w];
+      if (corners) corners->Cut(V[u], V[v], V[w]);
+      std::memmove(V + v, V + v + 1, static_cast<size_t>(nv - v - 1) * sizeof(int));
+      --nv;
+      budget = 2 * nv;
+    } else {
+      --budget;
+    }
+  }
+  return 0;
+}
+}  // namespace
+
 int GRE_Triangulation3D(const float* points, int n, int** pResult, int* pCount) {
   if (points == nullptr || pResult == nullptr || pCount == nullptr) return 1;
   if (n < 3) return 2;
@@ -432,41 +702,23 @@ int GRE_Triangulation3D(const float* points, int n, int** pResult, int* pCount) 
     m_pTriIndex = grown;
     m_lTriIndexCap = cap;
   }
-  int* V = m_pTriIndex;
-  if (GRE_AreaTri_3D(points, n) > 0.0f) {
-    for (int i = 0; i < n; ++i) V[i] = i;
-  } else {
-    for (int i = 0; i < n; ++i) V[i] = n - 1 - i;
-  }
-  int nv = n;
-  int budget = 2 * nv;
-  int v = nv - 1;
-  while (nv > 2) {
-    if (budget <= 0) return 3;
-    int u = v;
-    if (u >= nv) u = 0;
-    v = u + 1;
-    if (v >= nv) v = 0;
-    int w = v + 1;
-    if (w >= nv) w = 0;
-    if (GRE_SnipTri_3D(points, u, v, w, nv, V) != 0) {
-      if (*pCount + 3 > m_lTriResultCap) {
-        const int32_t cap = m_lTriResultCap + 1024;
-        auto* grown = static_cast<int32_t*>(std::realloc(m_pTriResult, cap * sizeof(int32_t)));
-        if (grown == nullptr) return 3;
-        m_pTriResult = grown;
-        m_lTriResultCap = cap;
-      }
-      m_pTriResult[(*pCount)++] = V[u];
-      m_pTriResult[(*pCount)++] = V[v];
-      m_pTriResult[(*pCount)++] = V[w];
-      std::memmove(V + v, V + v + 1, static_cast<size_t>(nv - v - 1) * sizeof(int));
-      --nv;
-      budget = 2 * nv;
-    } else {
-      --budget;
+  // The listed corners when the ring allows them and their scratch is at hand (small rings are
+  // quicker searched whole). A ring that runs out of attempts is not simple (or has nothing left to
+  // cut), where the listed corners need not find what the search over every corner finds: that
+  // search then gives the result.
+  bool listed = false;
+  if (n >= 32 && FloatCorners::Usable(points, n)) {
+    const size_t words = FloatCorners::Words(n);
+    if (m_lTriCornersCap < words) {
+      std::free(m_pTriCorners);
+      m_pTriCorners = static_cast<int32_t*>(std::malloc(words * sizeof(int32_t)));
+      m_lTriCornersCap = m_pTriCorners != nullptr ? words : 0;
     }
+    listed = m_pTriCorners != nullptr;
   }
+  int result = ClipEars(points, n, pCount, listed);
+  if (result != 0 && listed) result = ClipEars(points, n, pCount, false);
+  if (result != 0) return result;
   *pResult = m_pTriResult;
   return 0;
 }

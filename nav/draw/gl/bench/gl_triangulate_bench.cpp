@@ -3,7 +3,8 @@
 // clipper a map renderer would use (Debian packages only its Python binding, python3-mapbox-earcut:
 // it runs in a Python process of its own beside this one, which hands it the same rings once and
 // then asks it for each round; it times its loop of earcut.triangulate_int32 calls over the rings
-// already in numpy arrays with its thread's CPU time, so only the calls and the loop count); then
+// already in numpy arrays with its thread's CPU time, so only the calls and the loop count, less
+// the binding's own cost of each call, timed on 3-corner rings every round); then
 // the time of one 3D frame of sky, ground, areas, buildings, ribbons, path and arrows on the
 // headless context. Every triangulator must cover each ring's area first (ours with every
 // triangle turning the ring's way); then rounds alternate and the ratio of our thread CPU time
@@ -155,8 +156,19 @@ with open(sys.argv[1]) as f:
         v = np.array(line.split(), dtype=np.int32)
         rings.setdefault(len(v) // 2, []).append(v.reshape(-1, 2))
 ends = {n: np.array([n], dtype=np.uint32) for n in rings}
+# 3-corner rings, on which a call is nearly all the binding's own cost.
+small = [np.array([[0, 0], [k + 10, 0], [0, 10]], dtype=np.int32) for k in range(200)]
+small_end = np.array([3], dtype=np.uint32)
 for command in sys.stdin:
     what, n = command.split()
+    if what == "call":
+        t0 = time.thread_time()
+        for _ in range(int(n)):
+            for r in small:
+                earcut.triangulate_int32(r, small_end)
+        print((time.thread_time() - t0) / (int(n) * len(small)))
+        sys.stdout.flush()
+        continue
     rs, end = rings[int(n)], ends[int(n)]
     if what == "check":
         for r in rs:
@@ -205,6 +217,8 @@ class EarcutPeer {
   }
   // Seconds of one pass over the rings of n corners, or -1.
   double Time(int n) { return Ask("time", n); }
+  // Seconds of one call on a 3-corner ring (the mean of 10 passes over 200 of them), or -1.
+  double CallTime() { return Ask("call", 10); }
   // KiB its resident peak rose by in one pass over the rings of n corners, or -1.
   long MemoryKiB(int n) { return std::lround(Ask("memory", n)); }
 
@@ -258,6 +272,7 @@ int TriangulationBench() {
   std::printf("%-7s %11s %9s %7s %10s\n", "corners", "integer us", "float us", "GLU us",
               "earcut us");
   std::vector<std::string> ratios, memory;
+  std::vector<double> calls;
   for (size_t size = 0; size < std::size(kSizes); ++size) {
     const int n = kSizes[size];
     std::vector<std::vector<GROUNDPOINT>> rings(all.begin() + size * kRings,
@@ -326,8 +341,8 @@ int TriangulationBench() {
       const double t2 = CpuSeconds();
       sink += glu();
       const double t3 = CpuSeconds();
-      const double e = earcut.Time(n);
-      if (e <= 0) {
+      const double e = earcut.Time(n), call = earcut.CallTime();
+      if (e <= 0 || call <= 0) {
         std::fprintf(stderr, "the earcut peer gave no time for %d corners\n", n);
         return 1;
       }
@@ -335,7 +350,9 @@ int TriangulationBench() {
       tz.push_back((t1 - t0) / kRings * 1e6);
       tf.push_back((t2 - t1) / kRings * 1e6);
       tg.push_back((t3 - t2) / kRings * 1e6);
-      te.push_back(e / kRings * 1e6);
+      // The binding's own cost of each call is not earcut's work: taken out.
+      te.push_back((e / kRings - call) * 1e6);
+      calls.push_back(call * 1e6);
     }
     std::printf("%-7d %11.1f %9.1f %7.1f %10.1f\n", n, Median(tz), Median(tf), Median(tg),
                 Median(te));
@@ -367,6 +384,12 @@ int TriangulationBench() {
                   kq::bench::ChildKiB([] {}, [&] { glu(); }), earcutKiB);
     memory.emplace_back(text);
   }
+  std::printf(
+      "earcut's times are without the Python binding's cost of one call, measured as the thread "
+      "CPU time of a call on a 3-corner ring in every round: median %.2f us (%.2f..%.2f), taken "
+      "out of each of its calls\n",
+      Median(calls), *std::min_element(calls.begin(), calls.end()),
+      *std::max_element(calls.begin(), calls.end()));
   for (const std::string& r : ratios) std::printf("%s\n", r.c_str());
   for (const std::string& r : memory) std::printf("%s\n", r.c_str());
   GRE_TriangulationDeinit();
@@ -524,7 +547,8 @@ int main(int argc, char** argv) {
       "map demo draws it\n"
       "peer: the GLU tessellator (triangles only), and earcut (python3-mapbox-earcut: "
       "triangulate_int32 called from a Python process of its own on the rings already in numpy "
-      "arrays, its loop timed with its thread CPU time), on the same rings, each covering every "
+      "arrays, its loop timed with its thread CPU time, less the binding's cost of one call timed "
+      "on 3-corner rings), on the same rings, each covering every "
       "ring's area first\n"
       "machine: independent of the vector units for the ratios against GLU: ours and GLU (no "
       "run-time choice) are scalar code in this thread; against earcut it depends on the installed "

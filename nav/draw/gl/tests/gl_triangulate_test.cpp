@@ -377,6 +377,57 @@ TEST_F(Triangulation3D, RefusalsAndExhaustedBudget) {
   EXPECT_EQ(GRE_InsideTriangleTri(0, 0, 10, 0, 0, 10, 10, 0), 1);  // on a corner
 }
 
+// Straight and repeated corners are where a search for corners inside an ear can skip what the
+// inside test counts (a corner on the triangle's border, or at one of its own corners): each ring's
+// triangles, or the ones cut before the attempts ran out, are pinned.
+TEST_F(Triangulation3D, StraightAndRepeatedCornersKeepTheirTriangles) {
+  const struct {
+    const char* ring;
+    std::vector<float> xz;
+    int result;
+    std::vector<int> triangles;
+  } cases[] = {
+      {"rectangle with corners along its edges and a notch",
+       {0, 0, 2, 0, 4, 0, 6, 0, 6, 2, 6, 4, 3, 2, 2, 4, 0, 4, 0, 2},
+       0,
+       {9, 0, 1, 2, 3, 4, 4, 5, 6, 6, 7, 8, 8, 9, 1, 1, 2, 4, 6, 8, 1, 1, 4, 6}},
+      {"a corner given twice in a row", {0, 0, 4, 0, 4, 0, 4, 4, 0, 4}, 3, {3, 4, 0}},
+      {"two lobes sharing a corner given twice", {0, 0, 4, 1, 4, 4, 0, 0, -4, -1, -4, -4}, 3, {}},
+      {"comb with straight corners along its base",
+       {0, -2, 3, -2, 6, -2, 8, -2, 8, 0, 7, 0, 7, 3, 5, 3, 5, 0, 3, 0, 3, 3, 1, 3, 1, 0, 0, 0},
+       0,
+       {13, 0, 1, 2, 3,  4,  5, 6, 7, 9, 10, 11, 12, 13, 1, 1, 2, 4,
+        5,  7, 8, 9, 11, 12, 1, 4, 5, 9, 12, 1,  1,  5,  8, 8, 9, 1}},
+      {"notch whose tip is on the diagonal of the ears beside it",
+       {0, 0, 4, 0, 4, 4, 2, 2, 0, 4},
+       0,
+       {1, 2, 3, 3, 4, 0, 0, 1, 3}},
+      {"bow with a corner on each long side",
+       {0, 0, 2, 1, 4, 0, 4, 4, 2, 3, 0, 4},
+       0,
+       {5, 0, 1, 1, 2, 3, 4, 5, 1, 1, 3, 4}},
+  };
+  // A call that runs out of attempts leaves its triangles in the renderer's result buffer without
+  // handing it out; these rings are too small for it to grow, so it is where a triangle's went.
+  const float triangle[9] = {0, 0, 0, 10, 0, 0, 0, 0, 10};
+  int* buffer = nullptr;
+  int three = 0;
+  ASSERT_EQ(GRE_Triangulation3D(triangle, 3, &buffer, &three), 0);
+  for (const auto& c : cases) {
+    std::vector<float> pts;
+    for (size_t i = 0; i < c.xz.size(); i += 2) pts.insert(pts.end(), {c.xz[i], 0.0f, c.xz[i + 1]});
+    int* res = nullptr;
+    int count = 0;
+    EXPECT_EQ(GRE_Triangulation3D(pts.data(), static_cast<int>(c.xz.size() / 2), &res, &count),
+              c.result)
+        << c.ring;
+    if (c.result == 0) {
+      EXPECT_EQ(res, buffer) << c.ring;
+    }
+    EXPECT_EQ(std::vector<int>(buffer, buffer + count), c.triangles) << c.ring;
+  }
+}
+
 TEST_F(Triangulation3D, LargeRingsGrowTheBuffers) {
   const int n = 1500;
   std::vector<float> pts;
