@@ -36,10 +36,29 @@ constexpr TokenSet kTokenSets[2] = {
      {{0x22ccc281, 0x2e45cb50}, {0x0e1e511c, 0x3ab5cf25}, {0x00f69b47, 0x38da2d06}, {0, 0}},
      0x2e3a5db4},
 };
+// The awards of the three colour rewards: every blue, pink or gold crystal collected.
+constexpr int kAllBlueAward = 0x36c7c4c1, kAllPinkAward = 0x377e7d23, kAllGoldAward = 0x2565ccc3;
+
+// The award a pending reward brings (0 for none).
+int RewardAward(Reward reward) {
+  switch (reward) {
+    case Reward::kAllBlue:
+      return kAllBlueAward;
+    case Reward::kAllPink:
+      return kAllPinkAward;
+    case Reward::kAllGold:
+      return kAllGoldAward;
+    case Reward::kNone:
+      break;
+  }
+  return 0;
+}
+
 // The animation the six completed collections leave at its last frame.
 constexpr int kCollectionsAnimation = 0x1fb6fcde;
-constexpr int kCollectionIds[] = {0x123f8818, 0x202f152b, 0x22efae67, 0x2565ccc3, 0x30811124,
-                                  0x30df3b7a, 0x36c7c4c1, 0x377e7d23, 0x3e709e37};
+constexpr int kCollectionIds[] = {0x123f8818,    0x202f152b,    0x22efae67,
+                                  kAllGoldAward, 0x30811124,    0x30df3b7a,
+                                  kAllBlueAward, kAllPinkAward, 0x3e709e37};
 
 }  // namespace
 
@@ -107,7 +126,7 @@ int Craft::Achievement(int id, float speed) {
   const int refused = title == -1 ? kGliderNoAchievement : kGliderRefused;
   if (Earned(id) && !final) return refused;
   if (special) {
-    if (id == 0x02a6f025 && Earned(0x377e7d23)) return refused;
+    if (id == 0x02a6f025 && Earned(kAllPinkAward)) return refused;
     for (const TokenSet& set : kTokenSets) {
       bool member = false;
       for (int m : set.members) member = member || (m != 0 && m == id);
@@ -138,7 +157,7 @@ int Craft::Achievement(int id, float speed) {
     }
   }
   if (final) {
-    if (m_host != nullptr) m_host->craftFade(1, 1.0f, 1000);
+    if (m_host != nullptr) m_host->craftFade(FadeDirection::kFadeOut, 1.0f, 1000);
     m_state = kStateFinal;
   } else if (completion != 0) {
     MarkEarned(id);
@@ -186,8 +205,8 @@ int Craft::handleEvent(int id, int a, int b, int c, float speed) {
     case kGliderAllBlue:
     case kGliderAllPink:
     case kGliderAllGold:
-      Info(-1, 0x21ff0296, kCrystalImages[id - 7], 21);
-      m_pendingReward = 14 + (id - 7);
+      Info(-1, 0x21ff0296, kCrystalImages[id - kGliderAllBlue], 21);
+      m_pendingReward = RewardOfColour(id - kGliderAllBlue);
       break;
     case kGliderBoostCollected:
       if (m_state != kStateFlying && m_state != kStateSteamEntry) break;
@@ -229,7 +248,7 @@ int Craft::handleEvent(int id, int a, int b, int c, float speed) {
       m_speedTimerRunning = false;
       m_position[0] = m_position[1] = m_position[2] = 0;
       m_heading = m_bank = m_pitchAngle = m_speed = m_sink = 0;
-      m_pendingReward = 0;
+      m_pendingReward = Reward::kNone;
       m_totalTime = m_longestTime = m_flightTime = 0;
       m_totalDistance = m_bestSpeed = m_bestHeight = m_longestDistance = m_flightDistance = 0;
       memset(m_achievements, 0, sizeof m_achievements);
@@ -292,23 +311,20 @@ int Craft::handleEvent(int id, int a, int b, int c, float speed) {
       break;
     case kGliderPendingReward: {
       Event(kEventDropInfo, 0);
-      const int pending = m_pendingReward;
-      m_pendingReward = 0;
-      if (pending >= 14 && pending <= 16)
-        Achievement(pending == 14 ? 0x36c7c4c1 : (pending == 15 ? 0x377e7d23 : 0x2565ccc3), speed);
-      else if (pending != 0)
-        Event(kEventFirstCutscene + pending, 0);
+      const int award = RewardAward(m_pendingReward);
+      m_pendingReward = Reward::kNone;
+      if (award != 0) Achievement(award, speed);
       saveState();
       break;
     }
     case kGliderCollectionCheck: {
-      static constexpr int kColours[3] = {0x36c7c4c1, 0x377e7d23, 0x2565ccc3};
+      static constexpr int kColours[3] = {kAllBlueAward, kAllPinkAward, kAllGoldAward};
       static constexpr int kOthers[6] = {0x30811124, 0x202f152b, 0x30df3b7a,
                                          0x3e709e37, 0x123f8818, 0x22efae67};
       // The conditions are checked in this order. Reaching the six collections and finding them
       // earned also puts their animation at its last frame (again at every later check, so
       // the world keeps showing them), whether or not the award below is new.
-      bool all = m_pendingReward == 0;
+      bool all = m_pendingReward == Reward::kNone;
       for (int id : kColours) all = all && Earned(id);
       for (int id : kOthers) all = all && Earned(id);
       if (all) {

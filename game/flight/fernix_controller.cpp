@@ -232,14 +232,14 @@ void FernixGame::refreshLevelIcons() {
   }
 }
 
-int FernixGame::getFadeStatus() const {
+UI::FadeStatus FernixGame::getFadeStatus() const {
   return m_ui != nullptr ? m_ui->getFadeStatus() : UI::kClear;
 }
 bool FernixGame::fadeClear() { return getFadeStatus() == UI::kClear; }
 
-void FernixGame::fade(int direction, float opacity, int ms) {
+void FernixGame::fade(UI::FadeDirection direction, float opacity, int ms) {
   if (m_ui != nullptr) m_ui->fade(direction, opacity, ms, 0);
-  if (direction == 1 && m_infoPopup != nullptr) m_infoPopup->close();
+  if (direction == UI::kFadeOut && m_infoPopup != nullptr) m_infoPopup->close();
 }
 
 void FernixGame::dimensionsChanged() {
@@ -316,22 +316,21 @@ int FernixGame::update(int ms) {
 }
 
 void FernixGame::StateStep(int ms) {
-  const int covered = UI::kCovered, clear = UI::kClear;
   Animator* title = m_animators[0];
   switch (m_state) {
     case kPlay:
       if (!m_paused && m_craft != nullptr) m_craft->update(ms);
       break;
     case kLeavingPlay:
-      if (getFadeStatus() == covered) {
-        fade(-1, 1.0f, 1000);
+      if (getFadeStatus() == UI::kCovered) {
+        fade(UI::kFadeIn, 1.0f, 1000);
         m_state = kLevelMap;
       }
       break;
     case kResetting:
-      if (getFadeStatus() == covered) {
+      if (getFadeStatus() == UI::kCovered) {
         Send(kEventReset);
-        fade(-1, 1.0f, 1000);
+        fade(UI::kFadeIn, 1.0f, 1000);
         m_state = kLevelMap;
       }
       break;
@@ -342,13 +341,13 @@ void FernixGame::StateStep(int ms) {
         m_introAnimation =
             title != nullptr ? title->findAnimation(FlightUtil::getHashKey("Anim_Part2")) : -1;
         if (title != nullptr) title->play(m_introAnimation, false, 0);
-        fade(-1, 1.0f, 1000);
+        fade(UI::kFadeIn, 1.0f, 1000);
         m_state = kIntro2;
       }
       break;
     case kIntro2:
       if (title != nullptr) title->update(ms);
-      if (getFadeStatus() == clear) {
+      if (getFadeStatus() == UI::kClear) {
         m_introFinished = 1;
         m_state = kLevelMap;
       }
@@ -359,12 +358,12 @@ void FernixGame::StateStep(int ms) {
       break;
     case kStartRewardLevel:
       if (title != nullptr) title->update(ms);
-      if (getFadeStatus() == covered) {
+      if (getFadeStatus() == UI::kCovered) {
         if (m_craft != nullptr) m_craft->handleEvent(kGliderPendingReward, 0, 0, 0, 0);
         // A reward that brought no cutscene starts the level as state 9 does.
         if (m_state == kStartRewardLevel) {
           m_paused = 0;
-          fade(-1, 1.0f, 1000);
+          fade(UI::kFadeIn, 1.0f, 1000);
           m_state = kPlay;
         }
         AdEvent(kAdPlay);
@@ -372,20 +371,20 @@ void FernixGame::StateStep(int ms) {
       break;
     case kStartLevel:
       if (title != nullptr) title->update(ms);
-      if (getFadeStatus() == covered) {
+      if (getFadeStatus() == UI::kCovered) {
         m_paused = 0;
-        fade(-1, 1.0f, 1000);
+        fade(UI::kFadeIn, 1.0f, 1000);
         m_state = kPlay;
         AdEvent(kAdPlay);
       }
       break;
     case kClosingFinal:
-      if (getFadeStatus() == covered) {
+      if (getFadeStatus() == UI::kCovered) {
         if (m_worlds[19] != nullptr) m_worlds[19]->Release();
         m_worlds[19] = nullptr;
         delete m_animators[19];
         m_animators[19] = nullptr;
-        fade(-1, 1.0f, 1000);
+        fade(UI::kFadeIn, 1.0f, 1000);
         m_state = kLevelMap;
         AdEvent(kAdPause);
       }
@@ -407,10 +406,10 @@ void FernixGame::StateStep(int ms) {
     }
     default:
       if (m_state >= kClosingCutscene && m_state < kClosingFinal) {
-        if (getFadeStatus() != covered) break;
+        if (getFadeStatus() != UI::kCovered) break;
         const int k = m_state - 9;
         m_paused = 0;
-        fade(-1, 1.0f, 1000);
+        fade(UI::kFadeIn, 1.0f, 1000);
         if (m_worlds[k] != nullptr) m_worlds[k]->Release();
         m_worlds[k] = nullptr;
         delete m_animators[k];
@@ -434,8 +433,8 @@ void FernixGame::StateStep(int ms) {
         Animator* a = m_animators[k];
         if (a == nullptr) break;
         a->update(ms);
-        if (getFadeStatus() == clear && a->getPosition(0) > a->getDuration(0) - 1000)
-          fade(1, 1.0f, 1000);
+        if (getFadeStatus() == UI::kClear && a->getPosition(0) > a->getDuration(0) - 1000)
+          fade(UI::kFadeOut, 1.0f, 1000);
         if (a->getStatus(0) == Animator::kStopped) m_state -= 20;
       }
       break;

@@ -40,8 +40,8 @@ class CraftHost {
   virtual bool craftSaveEnabled() = 0;
   // Controller event id with argument a; for a cutscene (17 + n), 1 when it started.
   virtual int craftControllerEvent(int id, int a) = 0;
-  virtual int craftFadeStatus() = 0;
-  virtual void craftFade(int direction, float level, int ms) = 0;
+  virtual flight::FadeStatus craftFadeStatus() = 0;
+  virtual void craftFade(flight::FadeDirection direction, float level, int ms) = 0;
   virtual void craftPlaySound(int slot) = 0;
   virtual void craftVibrate(int ms) = 0;
   virtual bool craftGyroscopeAvailable() = 0;
@@ -223,7 +223,7 @@ class Craft : private LODGroupHost {
   int counterImage() const { return m_counterImage; }
   int counterTime() const { return m_counterTime; }
   const wchar_t* counterText() const { return m_counterText; }
-  int pendingReward() const { return m_pendingReward; }
+  flight::Reward pendingReward() const { return m_pendingReward; }
   float charge(int wing) const { return wing >= 0 && wing < 13 ? m_charge[wing] : 0; }
   // The ability gauge: charge over capacity, 0 for a wing without capacity.
   float gaugeRatio() const;
@@ -336,7 +336,7 @@ class Craft : private LODGroupHost {
   // the pitch input the state hands on. Each state's step returns whether the glider moves.
   struct StepFrame {
     int ms;
-    int fade;
+    flight::FadeStatus fade;
     float* displacement;
     float turn;
     float pitch;
@@ -403,7 +403,9 @@ class Craft : private LODGroupHost {
   int m_state = kStateOnPad;
   Camera* m_camera = nullptr;
   m3g::IWorld* m_world = nullptr;
-  int m_wing = -1, m_style = -1, m_pendingReward = 0, m_pad = 0, m_level = -1;
+  int m_wing = -1, m_style = -1;
+  flight::Reward m_pendingReward = flight::Reward::kNone;
+  int m_pad = 0, m_level = -1;
 
   // Statistics.
   int m_newGameCounter = 0, m_totalTime = 0, m_longestTime = 0, m_flightTime = 0;

@@ -89,8 +89,8 @@ class FernixGame : public CraftHost, public PopupHost, public MenuHost {
   void render(m3g::IGraphics3D* g);
   void render();
   void dimensionsChanged();
-  int getFadeStatus() const;
-  void fade(int direction, float opacity, int ms);
+  flight::FadeStatus getFadeStatus() const;
+  void fade(flight::FadeDirection direction, float opacity, int ms);
   void scaleConstants();
   void refreshLevelIcons();
 
@@ -141,8 +141,10 @@ class FernixGame : public CraftHost, public PopupHost, public MenuHost {
   DataStorage* craftStorage() override { return m_settings; }
   bool craftSaveEnabled() override { return m_settings != nullptr; }
   int craftControllerEvent(int id, int a) override;
-  int craftFadeStatus() override { return getFadeStatus(); }
-  void craftFade(int direction, float level, int ms) override { fade(direction, level, ms); }
+  flight::FadeStatus craftFadeStatus() override { return getFadeStatus(); }
+  void craftFade(flight::FadeDirection direction, float level, int ms) override {
+    fade(direction, level, ms);
+  }
   void craftPlaySound(int slot) override { playAudio(slot, false, false); }
   void craftVibrate(int ms) override { vibrate(ms); }
   // The platform layer does not say whether a gyroscope is present.
