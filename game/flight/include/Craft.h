@@ -324,6 +324,23 @@ class Craft : private LODGroupHost {
   void ZoneFired(int index);
   // Crystals, achievements and the glider's events (craft_events.cpp).
   void CrystalCollected(int colour);
+  // Events 2-9: a crystal or another item collected, or every crystal of a colour.
+  void ItemCollected(int id);
+  // A boost collected (stored by a wing that keeps boosts, else taken at once), and a stored
+  // boost used.
+  void BoostCollected();
+  void UseBoost();
+  // A new game: the flight, the trip, the statistics, the achievements and the groups reset.
+  void NewGame();
+  // The pending reward awarded (event 21), and the collection check (event 23).
+  void PendingReward(float speed);
+  void CollectionCheck(float speed);
+  // Into or out of the customisation view, when the camera accepts.
+  void Customize(bool enter);
+  // The counter overlay: image for 2000 ms with value, or value/total when total is 1 or more.
+  void ShowCounter(int image, int value, int total);
+  // The level's groups armed again at the glider's position (not the crystals on pad 10).
+  void RearmGroups();
   int Achievement(int id, float speed);
   bool Earned(int id) const;
   void MarkEarned(int id);

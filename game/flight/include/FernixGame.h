@@ -278,7 +278,21 @@ class FernixGame : public CraftHost, public PopupHost, public MenuHost {
   // Whether pointer input reaches the menus, popups and the game now.
   bool InputPasses() const;
   void LoadSlotMedia(int slot);
+  // One frame of the game state's step, and each state's own.
   void StateStep(int ms);
+  // The title world's animation (the level map, the title menu and the level starts over it).
+  void UpdateTitle(int ms);
+  // Leaving play for the level map, and resetting progress, once the screen is covered.
+  void StepLeavingPlay();
+  void StepResetting();
+  void StepIntro1(int ms);
+  void StepIntro2(int ms);
+  void StepStartRewardLevel(int ms);
+  void StepStartLevel(int ms);
+  void StepClosingFinal();
+  void StepFinal(int ms);
+  void StepClosingCutscene();
+  void StepCutscene(int ms);
   void UnlockLevel(int level);
 };
 
