@@ -83,9 +83,6 @@ int AddMsSaturating(int time, int ms) { return time > INT_MAX - ms ? INT_MAX : t
 // infinite record could never be beaten and would show as garbage).
 int StoredCount(int stored) { return stored < 0 ? 0 : stored; }
 float StoredAmount(float stored) { return isfinite(stored) && stored > 0 ? stored : 0; }
-// The pending reward is one of the three crystal rewards or none: any other value would start
-// cutscene 17 + value when the glider lands home.
-int StoredReward(int stored) { return stored >= 14 && stored <= 16 ? stored : 0; }
 
 // Gives the appearance of each mesh found below root its rendering layer.
 void SetMeshLayers(m3g::INode* root, const int* meshes, const int* layers, int count) {
@@ -440,8 +437,8 @@ void Craft::setLevel(int level, bool teleport) {
       for (int l = 0; l < kLevels; ++l) collected += m_crystalsCollected[l][colour];
       return collected >= m_crystalTotal[colour];
     };
-    if (i == 3 && !(colourDone(0) && m_pendingReward != 14)) overviewShown = false;
-    if (i == 5 && !(colourDone(1) && m_pendingReward != 15)) overviewShown = false;
+    if (i == 3 && !(colourDone(0) && m_pendingReward != Reward::kAllBlue)) overviewShown = false;
+    if (i == 5 && !(colourDone(1) && m_pendingReward != Reward::kAllPink)) overviewShown = false;
     if (m3g::INode* overview = m_levelNodes[i][0]) {
       overview->setRenderingEnable(overviewShown);
       overview->setPickingEnable(overviewShown);
@@ -460,7 +457,7 @@ void Craft::saveState() {
   DataStorage* s = m_host->craftStorage();
   if (s == nullptr) return;
   s->addInt(kKeyLevel, m_level);
-  s->addInt(kKeyReward, m_pendingReward);
+  s->addInt(kKeyReward, StoredValue(m_pendingReward));
   s->addInt(kKeyNewGame, m_newGameCounter);
   s->addFloat(kKeyBestSpeed, m_bestSpeed);
   s->addFloat(kKeyBestHeight, m_bestHeight);
@@ -797,8 +794,7 @@ void Craft::GroundProbe() {
 
 void Craft::FadeOut() {
   if (m_host == nullptr) return;
-  const int status = m_host->craftFadeStatus();
-  if (status == UI::kClear) m_host->craftFade(1, 1.0f, 1000);
+  if (m_host->craftFadeStatus() == UI::kClear) m_host->craftFade(UI::kFadeOut, 1.0f, 1000);
 }
 
 bool Craft::Covered(const StepFrame& f) {
@@ -808,7 +804,7 @@ bool Craft::Covered(const StepFrame& f) {
 
 void Craft::UncoverIfStillCovered() {
   if (m_host != nullptr && m_host->craftFadeStatus() == UI::kCovered)
-    m_host->craftFade(-1, 1.0f, 1000);
+    m_host->craftFade(UI::kFadeIn, 1.0f, 1000);
 }
 
 void Craft::Crash() {
@@ -820,7 +816,7 @@ void Craft::Crash() {
 }
 
 bool Craft::StateStep(int ms, float d[3]) {
-  StepFrame f{ms, m_host != nullptr ? m_host->craftFadeStatus() : 3, d, m_turnInput, 1};
+  StepFrame f{ms, m_host != nullptr ? m_host->craftFadeStatus() : UI::kCovered, d, m_turnInput, 1};
   bool moving = false;
   switch (m_state) {
     case kStateOnPad:
@@ -1041,7 +1037,7 @@ bool Craft::StepCrashed(StepFrame& f) {
   const bool tip = m_state == kStateLeftTipHit || m_state == kStateRightTipHit;
   const bool animating = !tip && (slotPlaying(22) || slotPlaying(23));
   if (!Covered(f) || animating) return tip;
-  if (m_pendingReward != 0) {
+  if (m_pendingReward != Reward::kNone) {
     handleEvent(kGliderPendingReward, 0, 0, 0, m_speed);
     if (m_host != nullptr && m_host->craftFadeStatus() != UI::kCovered) return false;
   }
@@ -1082,7 +1078,7 @@ bool Craft::StepLanding(StepFrame& f) {
   if (before > 500 && m_countdown <= 500) {
     playSlot(21, false);
     if (m_host != nullptr) m_host->craftPlaySound(8);
-    if (m_host != nullptr) m_host->craftFade(1, 1.0f, 1000);
+    if (m_host != nullptr) m_host->craftFade(UI::kFadeOut, 1.0f, 1000);
   }
   if (m_level >= 0) {
     const Pad& pad = m_pads[m_level][m_pad];
@@ -1107,8 +1103,8 @@ bool Craft::StepLanding(StepFrame& f) {
 bool Craft::StepLanded(StepFrame& f) {
   if (!Covered(f)) return false;
   // A pending reward on the home pad brings its own popup or cutscene instead.
-  const bool reward = m_pad == 0 && m_pendingReward != 0;
-  if (!reward && m_host != nullptr) m_host->craftFade(-1, 1.0f, 1000);
+  const bool reward = m_pad == 0 && m_pendingReward != Reward::kNone;
+  if (!reward && m_host != nullptr) m_host->craftFade(UI::kFadeIn, 1.0f, 1000);
   PadResults();
   HomePadResults();
   Respawn();

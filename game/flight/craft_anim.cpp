@@ -271,7 +271,8 @@ void Craft::PadIdle(int ms) {
   }
   if (m_state == kStateOnPad) {
     // Once the screen is clear the customisation tab appears.
-    if (m_host != nullptr && m_host->craftMayCustomize() && m_host->craftFadeStatus() == 2)
+    if (m_host != nullptr && m_host->craftMayCustomize() &&
+        m_host->craftFadeStatus() == FadeStatus::kClear)
       Event(kEventShowCustomizeTab, 0);
     // The camera arms the launch tap around the glider's place on the screen.
     int x = -1, y = -1;

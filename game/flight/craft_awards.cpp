@@ -135,7 +135,7 @@ void Craft::DiveAwards(int ms) {
 void Craft::HomePadResults() {
   if (m_level < 0) return;
   if (m_pad != 0) return;
-  if (m_pendingReward != 0) {
+  if (m_pendingReward != Reward::kNone) {
     handleEvent(kGliderPendingReward, 0, 0, 0, m_speed);
     return;
   }

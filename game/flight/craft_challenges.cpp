@@ -180,11 +180,11 @@ void Craft::LaunchChallenge(int state) {
   int cutscene = -1;
   GameConfig::getTimedChallengeDetails(m_level, nullptr, nullptr, nullptr, nullptr, nullptr,
                                        &cutscene, nullptr, nullptr, nullptr);
-  const int fade = m_host != nullptr ? m_host->craftFadeStatus() : 3;
+  const FadeStatus fade = m_host != nullptr ? m_host->craftFadeStatus() : FadeStatus::kCovered;
   if (state == kStateOnPad && cutscene >= 0) {
-    if (m_host != nullptr) m_host->craftFade(1, 1.0f, 1000);
+    if (m_host != nullptr) m_host->craftFade(FadeDirection::kFadeOut, 1.0f, 1000);
     m_challengeCutscene = true;
-  } else if (state == kStateLaunching && m_challengeCutscene && fade == 3) {
+  } else if (state == kStateLaunching && m_challengeCutscene && fade == FadeStatus::kCovered) {
     // Once per launch: the launch animation may outlast the fade.
     m_challengeCutscene = false;
     Event(kEventFirstCutscene + cutscene, 1);

@@ -36,10 +36,29 @@ constexpr TokenSet kTokenSets[2] = {
      {{0x22ccc281, 0x2e45cb50}, {0x0e1e511c, 0x3ab5cf25}, {0x00f69b47, 0x38da2d06}, {0, 0}},
      0x2e3a5db4},
 };
+// The awards of the three colour rewards: every blue, pink or gold crystal collected.
+constexpr int kAllBlueAward = 0x36c7c4c1, kAllPinkAward = 0x377e7d23, kAllGoldAward = 0x2565ccc3;
+
+// The award a pending reward brings (0 for none).
+int RewardAward(Reward reward) {
+  switch (reward) {
+    case Reward::kAllBlue:
+      return kAllBlueAward;
+    case Reward::kAllPink:
+      return kAllPinkAward;
+    case Reward::kAllGold:
+      return kAllGoldAward;
+    case Reward::kNone:
+      break;
+  }
+  return 0;
+}
+
 // The animation the six completed collections leave at its last frame.
 constexpr int kCollectionsAnimation = 0x1fb6fcde;
-constexpr int kCollectionIds[] = {0x123f8818, 0x202f152b, 0x22efae67, 0x2565ccc3, 0x30811124,
-                                  0x30df3b7a, 0x36c7c4c1, 0x377e7d23, 0x3e709e37};
+constexpr int kCollectionIds[] = {0x123f8818,    0x202f152b,    0x22efae67,
+                                  kAllGoldAward, 0x30811124,    0x30df3b7a,
+                                  kAllBlueAward, kAllPinkAward, 0x3e709e37};
 
 }  // namespace
 
@@ -107,7 +126,7 @@ int Craft::Achievement(int id, float speed) {
   const int refused = title == -1 ? kGliderNoAchievement : kGliderRefused;
   if (Earned(id) && !final) return refused;
   if (special) {
-    if (id == 0x02a6f025 && Earned(0x377e7d23)) return refused;
+    if (id == 0x02a6f025 && Earned(kAllPinkAward)) return refused;
     for (const TokenSet& set : kTokenSets) {
       bool member = false;
       for (int m : set.members) member = member || (m != 0 && m == id);
@@ -138,7 +157,7 @@ int Craft::Achievement(int id, float speed) {
     }
   }
   if (final) {
-    if (m_host != nullptr) m_host->craftFade(1, 1.0f, 1000);
+    if (m_host != nullptr) m_host->craftFade(FadeDirection::kFadeOut, 1.0f, 1000);
     m_state = kStateFinal;
   } else if (completion != 0) {
     MarkEarned(id);
@@ -166,9 +185,7 @@ int Craft::Achievement(int id, float speed) {
   return kGliderDone;
 }
 
-int Craft::handleEvent(int id, int a, int b, int c, float speed) {
-  (void)b;
-  (void)c;
+void Craft::ItemCollected(int id) {
   switch (id) {
     case kGliderBlueCrystal:
     case kGliderPinkCrystal:
@@ -186,67 +203,159 @@ int Craft::handleEvent(int id, int a, int b, int c, float speed) {
     case kGliderAllBlue:
     case kGliderAllPink:
     case kGliderAllGold:
-      Info(-1, 0x21ff0296, kCrystalImages[id - 7], 21);
-      m_pendingReward = 14 + (id - 7);
+      Info(-1, 0x21ff0296, kCrystalImages[id - kGliderAllBlue], 21);
+      m_pendingReward = RewardOfColour(id - kGliderAllBlue);
+      break;
+    default:
+      break;
+  }
+}
+
+void Craft::BoostCollected() {
+  if (m_state != kStateFlying && m_state != kStateSteamEntry) return;
+  if (m_ability == 1 && m_wing >= 0 && m_charge[m_wing] < m_capacity) {
+    Charge(1);
+    playSlot(26, false);
+    if (m_host != nullptr) m_host->craftPlaySound(14);
+    Hint(0x0c66310e, 0x21ff02cb, 0x32e);
+    return;
+  }
+  if (m_speed < 0.0065f) {
+    m_speed = 0.0065f;
+    if (m_host != nullptr) m_host->craftPlaySound(19);
+    if (!Earned(0x39d262ba)) Achievement(0x39d262ba, m_speed);
+  }
+}
+
+void Craft::UseBoost() {
+  if (m_ability != 0 && (m_state == kStateFlying || m_state == kStateSteamEntry) &&
+      m_speed < 0.0065f && m_wing >= 0 && m_charge[m_wing] >= 1) {
+    Charge(-1);
+    m_speed = 0.0065f;
+    if (m_host != nullptr) m_host->craftPlaySound(14);
+  }
+}
+
+void Craft::NewGame() {
+  ResetChallenges(m_level);
+  m_level = -1;
+  for (float& charge : m_charge) charge = 0;
+  setCraftStyle(0, 0);
+  m_state = kStateOnPad;
+  m_pad = 0;
+  EndTrip();
+  m_tripBestSpeed = 0;
+  m_passed = 0;
+  m_speedTimer = 0;
+  m_speedTimerRunning = false;
+  m_position[0] = m_position[1] = m_position[2] = 0;
+  m_heading = m_bank = m_pitchAngle = m_speed = m_sink = 0;
+  m_pendingReward = Reward::kNone;
+  m_totalTime = m_longestTime = m_flightTime = 0;
+  m_totalDistance = m_bestSpeed = m_bestHeight = m_longestDistance = m_flightDistance = 0;
+  memset(m_achievements, 0, sizeof m_achievements);
+  memset(m_crystalsCollected, 0, sizeof m_crystalsCollected);
+  float attraction = 1;
+  GameConfig::getWingDetails(m_wing, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &attraction,
+                             nullptr, nullptr, nullptr);
+  for (int l = 0; l < kLevels; ++l)
+    for (int i = 0; i < m_groupCount[l]; ++i) {
+      m_groups[l][i]->reset();
+      const int type = m_groups[l][i]->getType();
+      if (type >= 2 && type <= 5) m_groups[l][i]->setAttractDistanceMultipler(attraction);
+    }
+  RestAwardAnimations();
+}
+
+void Craft::PendingReward(float speed) {
+  Event(kEventDropInfo, 0);
+  const int award = RewardAward(m_pendingReward);
+  m_pendingReward = Reward::kNone;
+  if (award != 0) Achievement(award, speed);
+  saveState();
+}
+
+void Craft::CollectionCheck(float speed) {
+  static constexpr int kColours[3] = {kAllBlueAward, kAllPinkAward, kAllGoldAward};
+  static constexpr int kOthers[6] = {0x30811124, 0x202f152b, 0x30df3b7a,
+                                     0x3e709e37, 0x123f8818, 0x22efae67};
+  // The conditions are checked in this order. Reaching the six collections and finding them
+  // earned also puts their animation at its last frame (again at every later check, so
+  // the world keeps showing them), whether or not the award below is new.
+  bool all = m_pendingReward == Reward::kNone;
+  for (int id : kColours) all = all && Earned(id);
+  for (int id : kOthers) all = all && Earned(id);
+  if (all) {
+    if (m_animator != nullptr)
+      m_animator->goToLastFrame(m_animator->findAnimation(kCollectionsAnimation));
+    Achievement(0x34432314, speed);
+  }
+}
+
+void Craft::Customize(bool enter) {
+  if (enter) {
+    if (!m_camera->enterCustomization()) return;
+    stopSlot(0);
+    playSlot(1, false);
+    Event(kEventCloseInfo, 0);
+    HoldScreen(true);
+    m_state = kStateHeld;
+  } else {
+    if (!m_camera->exitCustomization()) return;
+    stopSlot(2);
+    playSlot(1, false, true);
+    HoldScreen(false);
+    m_state = kStateOnPad;
+  }
+}
+
+void Craft::ShowCounter(int image, int value, int total) {
+  char text[kCounterChars];
+  if (total < 1)
+    snprintf(text, sizeof text, "%d", value);
+  else
+    snprintf(text, sizeof text, "%d/%d", value, total);
+  mbstowcs(m_counterText, text, kCounterChars);
+  m_counterText[kCounterChars - 1] = 0;
+  m_counterImage = image;
+  m_counterTime = 2000;
+}
+
+void Craft::RearmGroups() {
+  if (m_level < 0) return;
+  const swvVector3D here{m_position[0], m_position[1], m_position[2]};
+  for (int i = 0; i < m_groupCount[m_level]; ++i) {
+    const int type = m_groups[m_level][i]->getType();
+    if (m_pad == 10 && type >= 2 && type <= 4) continue;
+    m_groups[m_level][i]->init(here);
+  }
+}
+
+int Craft::handleEvent(int id, int a, int b, int c, float speed) {
+  switch (id) {
+    case kGliderBlueCrystal:
+    case kGliderPinkCrystal:
+    case kGliderGoldCrystal:
+    case kGliderOtherItem:
+    case kGliderChallengeItem:
+    case kGliderAllBlue:
+    case kGliderAllPink:
+    case kGliderAllGold:
+      ItemCollected(id);
       break;
     case kGliderBoostCollected:
-      if (m_state != kStateFlying && m_state != kStateSteamEntry) break;
-      if (m_ability == 1 && m_wing >= 0 && m_charge[m_wing] < m_capacity) {
-        Charge(1);
-        playSlot(26, false);
-        if (m_host != nullptr) m_host->craftPlaySound(14);
-        Hint(0x0c66310e, 0x21ff02cb, 0x32e);
-        break;
-      }
-      if (m_speed < 0.0065f) {
-        m_speed = 0.0065f;
-        if (m_host != nullptr) m_host->craftPlaySound(19);
-        if (!Earned(0x39d262ba)) Achievement(0x39d262ba, m_speed);
-      }
+      BoostCollected();
       break;
     case kGliderUseBoost:
-      if (m_ability != 0 && (m_state == kStateFlying || m_state == kStateSteamEntry) &&
-          m_speed < 0.0065f && m_wing >= 0 && m_charge[m_wing] >= 1) {
-        Charge(-1);
-        m_speed = 0.0065f;
-        if (m_host != nullptr) m_host->craftPlaySound(14);
-      }
+      UseBoost();
       break;
     case kGliderRespawn:
       Respawn();
       break;
-    case kGliderNewGame: {
-      ResetChallenges(m_level);
-      m_level = -1;
-      for (float& charge : m_charge) charge = 0;
-      setCraftStyle(0, 0);
-      m_state = kStateOnPad;
-      m_pad = 0;
-      EndTrip();
-      m_tripBestSpeed = 0;
-      m_passed = 0;
-      m_speedTimer = 0;
-      m_speedTimerRunning = false;
-      m_position[0] = m_position[1] = m_position[2] = 0;
-      m_heading = m_bank = m_pitchAngle = m_speed = m_sink = 0;
-      m_pendingReward = 0;
-      m_totalTime = m_longestTime = m_flightTime = 0;
-      m_totalDistance = m_bestSpeed = m_bestHeight = m_longestDistance = m_flightDistance = 0;
-      memset(m_achievements, 0, sizeof m_achievements);
-      memset(m_crystalsCollected, 0, sizeof m_crystalsCollected);
-      float attraction = 1;
-      GameConfig::getWingDetails(m_wing, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                 &attraction, nullptr, nullptr, nullptr);
-      for (int l = 0; l < kLevels; ++l)
-        for (int i = 0; i < m_groupCount[l]; ++i) {
-          m_groups[l][i]->reset();
-          const int type = m_groups[l][i]->getType();
-          if (type >= 2 && type <= 5) m_groups[l][i]->setAttractDistanceMultipler(attraction);
-        }
-      RestAwardAnimations();
+    case kGliderNewGame:
+      NewGame();
       break;
-    }
     case kGliderReplace:
     case kGliderStopAnimations:
     case kGliderPlayAnimation:
@@ -259,74 +368,23 @@ int Craft::handleEvent(int id, int a, int b, int c, float speed) {
     case kGliderAchievement:
       return Achievement(a, speed);
     case kGliderEnterCustomize:
-      if (m_camera->enterCustomization()) {
-        stopSlot(0);
-        playSlot(1, false);
-        Event(kEventCloseInfo, 0);
-        HoldScreen(true);
-        m_state = kStateHeld;
-      }
-      break;
     case kGliderLeaveCustomize:
-      if (m_camera->exitCustomization()) {
-        stopSlot(2);
-        playSlot(1, false, true);
-        HoldScreen(false);
-        m_state = kStateOnPad;
-      }
+      Customize(id == kGliderEnterCustomize);
       break;
-    case kGliderShowCounter: {
-      char text[kCounterChars];
-      if (c < 1)
-        snprintf(text, sizeof text, "%d", b);
-      else
-        snprintf(text, sizeof text, "%d/%d", b, c);
-      mbstowcs(m_counterText, text, kCounterChars);
-      m_counterText[kCounterChars - 1] = 0;
-      m_counterImage = a;
-      m_counterTime = 2000;
+    case kGliderShowCounter:
+      ShowCounter(a, b, c);
       break;
-    }
     case kGliderCrystalStatus:
       CrystalStatus();
       break;
-    case kGliderPendingReward: {
-      Event(kEventDropInfo, 0);
-      const int pending = m_pendingReward;
-      m_pendingReward = 0;
-      if (pending >= 14 && pending <= 16)
-        Achievement(pending == 14 ? 0x36c7c4c1 : (pending == 15 ? 0x377e7d23 : 0x2565ccc3), speed);
-      else if (pending != 0)
-        Event(kEventFirstCutscene + pending, 0);
-      saveState();
+    case kGliderPendingReward:
+      PendingReward(speed);
       break;
-    }
-    case kGliderCollectionCheck: {
-      static constexpr int kColours[3] = {0x36c7c4c1, 0x377e7d23, 0x2565ccc3};
-      static constexpr int kOthers[6] = {0x30811124, 0x202f152b, 0x30df3b7a,
-                                         0x3e709e37, 0x123f8818, 0x22efae67};
-      // The conditions are checked in this order. Reaching the six collections and finding them
-      // earned also puts their animation at its last frame (again at every later check, so
-      // the world keeps showing them), whether or not the award below is new.
-      bool all = m_pendingReward == 0;
-      for (int id : kColours) all = all && Earned(id);
-      for (int id : kOthers) all = all && Earned(id);
-      if (all) {
-        if (m_animator != nullptr)
-          m_animator->goToLastFrame(m_animator->findAnimation(kCollectionsAnimation));
-        Achievement(0x34432314, speed);
-      }
+    case kGliderCollectionCheck:
+      CollectionCheck(speed);
       break;
-    }
     case kGliderRearmGroups:
-      if (m_level >= 0) {
-        const swvVector3D here{m_position[0], m_position[1], m_position[2]};
-        for (int i = 0; i < m_groupCount[m_level]; ++i) {
-          const int type = m_groups[m_level][i]->getType();
-          if (m_pad == 10 && type >= 2 && type <= 4) continue;
-          m_groups[m_level][i]->init(here);
-        }
-      }
+      RearmGroups();
       break;
     default:
       break;

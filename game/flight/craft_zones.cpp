@@ -180,10 +180,10 @@ void Craft::ZoneFired(int index) {
   };
   switch (t.action) {
     case 0x0013b44d:
-      if (colourDone(0) && m_pendingReward != 14 && m_level != 3) setLevel(3, true);
+      if (colourDone(0) && m_pendingReward != Reward::kAllBlue && m_level != 3) setLevel(3, true);
       return;
     case 0x17c4f9e3:
-      if (colourDone(1) && m_pendingReward != 15 && m_level != 5) setLevel(5, true);
+      if (colourDone(1) && m_pendingReward != Reward::kAllPink && m_level != 5) setLevel(5, true);
       return;
     case 0x00f6d253:
       moveGate(true);

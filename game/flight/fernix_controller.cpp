@@ -238,14 +238,14 @@ void FernixGame::refreshLevelIcons() {
   }
 }
 
-int FernixGame::getFadeStatus() const {
+UI::FadeStatus FernixGame::getFadeStatus() const {
   return m_ui != nullptr ? m_ui->getFadeStatus() : UI::kClear;
 }
 bool FernixGame::fadeClear() { return getFadeStatus() == UI::kClear; }
 
-void FernixGame::fade(int direction, float opacity, int ms) {
+void FernixGame::fade(UI::FadeDirection direction, float opacity, int ms) {
   if (m_ui != nullptr) m_ui->fade(direction, opacity, ms, 0);
-  if (direction == 1 && m_infoPopup != nullptr) m_infoPopup->close();
+  if (direction == UI::kFadeOut && m_infoPopup != nullptr) m_infoPopup->close();
 }
 
 void FernixGame::dimensionsChanged() {
@@ -322,130 +322,166 @@ int FernixGame::update(int ms) {
 }
 
 void FernixGame::StateStep(int ms) {
-  const int covered = UI::kCovered, clear = UI::kClear;
-  Animator* title = m_animators[0];
   switch (m_state) {
     case kPlay:
       if (!m_paused && m_craft != nullptr) m_craft->update(ms);
       break;
     case kLeavingPlay:
-      if (getFadeStatus() == covered) {
-        fade(-1, 1.0f, 1000);
-        m_state = kLevelMap;
-      }
+      StepLeavingPlay();
       break;
     case kResetting:
-      if (getFadeStatus() == covered) {
-        Send(kEventReset);
-        fade(-1, 1.0f, 1000);
-        m_state = kLevelMap;
-      }
+      StepResetting();
       break;
     case kIntro1:
-      if (title != nullptr) title->update(ms);
-      if (title == nullptr || title->getStatus(m_introAnimation) == Animator::kStopped ||
-          m_introAnimation < 0) {
-        m_introAnimation =
-            title != nullptr ? title->findAnimation(FlightUtil::getHashKey("Anim_Part2")) : -1;
-        if (title != nullptr) title->play(m_introAnimation, false, 0);
-        fade(-1, 1.0f, 1000);
-        m_state = kIntro2;
-      }
+      StepIntro1(ms);
       break;
     case kIntro2:
-      if (title != nullptr) title->update(ms);
-      if (getFadeStatus() == clear) {
-        m_introFinished = 1;
-        m_state = kLevelMap;
-      }
+      StepIntro2(ms);
       break;
     case kLevelMap:
     case kTitleMenu:
-      if (title != nullptr) title->update(ms);
+      UpdateTitle(ms);
       break;
     case kStartRewardLevel:
-      if (title != nullptr) title->update(ms);
-      if (getFadeStatus() == covered) {
-        if (m_craft != nullptr) m_craft->handleEvent(kGliderPendingReward, 0, 0, 0, 0);
-        // A reward that brought no cutscene starts the level as state 9 does.
-        if (m_state == kStartRewardLevel) {
-          m_paused = 0;
-          fade(-1, 1.0f, 1000);
-          m_state = kPlay;
-        }
-        AdEvent(kAdPlay);
-      }
+      StepStartRewardLevel(ms);
       break;
     case kStartLevel:
-      if (title != nullptr) title->update(ms);
-      if (getFadeStatus() == covered) {
-        m_paused = 0;
-        fade(-1, 1.0f, 1000);
-        m_state = kPlay;
-        AdEvent(kAdPlay);
-      }
+      StepStartLevel(ms);
       break;
     case kClosingFinal:
-      if (getFadeStatus() == covered) {
-        if (m_worlds[19] != nullptr) m_worlds[19]->Release();
-        m_worlds[19] = nullptr;
-        delete m_animators[19];
-        m_animators[19] = nullptr;
-        fade(-1, 1.0f, 1000);
-        m_state = kLevelMap;
-        AdEvent(kAdPause);
-      }
+      StepClosingFinal();
       break;
     case kFinal:
-    case kFinalDone: {
-      Animator* a = m_animators[19];
-      if (m_state == kFinal) {
-        const int old = m_cutsceneTimer;
-        m_cutsceneTimer += ms;
-        const AudioSlot& cue = m_audio[49];
-        if (cue.resourceId != 0 && old < cue.cueMs && cue.cueMs <= m_cutsceneTimer)
-          playAudio(49, false, false);
-      }
-      if (a != nullptr) a->update(ms);
-      if (m_state == kFinal && (a == nullptr || a->getStatus(0) != Animator::kPlayingOnce))
-        m_state = kFinalDone;
+    case kFinalDone:
+      StepFinal(ms);
       break;
-    }
     default:
-      if (m_state >= kClosingCutscene && m_state < kClosingFinal) {
-        if (getFadeStatus() != covered) break;
-        const int k = m_state - 9;
-        m_paused = 0;
-        fade(-1, 1.0f, 1000);
-        if (m_worlds[k] != nullptr) m_worlds[k]->Release();
-        m_worlds[k] = nullptr;
-        delete m_animators[k];
-        m_animators[k] = nullptr;
-        if (m_craft != nullptr) {
-          if (m_cutsceneOutsideFlight)
-            m_craft->setLevel(-1, 0);
-          else
-            m_craft->handleEvent(kGliderRearmGroups, 0, 0, 0, 0);
-        }
-        m_state = kPlay;
-        AdEvent(kAdPlay);
-      } else if (m_state >= kCutscene && m_state < kFinal) {
-        const int k = m_state - 29;
-        const int old = m_cutsceneTimer;
-        m_cutsceneTimer += ms;
-        const int slot = m_state + 1;
-        const AudioSlot& cue = m_audio[slot];
-        if (cue.resourceId != 0 && old < cue.cueMs && cue.cueMs <= m_cutsceneTimer)
-          playAudio(slot, false, false);
-        Animator* a = m_animators[k];
-        if (a == nullptr) break;
-        a->update(ms);
-        if (getFadeStatus() == clear && a->getPosition(0) > a->getDuration(0) - 1000)
-          fade(1, 1.0f, 1000);
-        if (a->getStatus(0) == Animator::kStopped) m_state -= 20;
-      }
+      if (m_state >= kClosingCutscene && m_state < kClosingFinal)
+        StepClosingCutscene();
+      else if (m_state >= kCutscene && m_state < kFinal)
+        StepCutscene(ms);
       break;
   }
+}
+
+void FernixGame::UpdateTitle(int ms) {
+  if (m_animators[0] != nullptr) m_animators[0]->update(ms);
+}
+
+void FernixGame::StepLeavingPlay() {
+  if (getFadeStatus() != UI::kCovered) return;
+  fade(UI::kFadeIn, 1.0f, 1000);
+  m_state = kLevelMap;
+}
+
+void FernixGame::StepResetting() {
+  if (getFadeStatus() != UI::kCovered) return;
+  Send(kEventReset);
+  fade(UI::kFadeIn, 1.0f, 1000);
+  m_state = kLevelMap;
+}
+
+void FernixGame::StepIntro1(int ms) {
+  Animator* title = m_animators[0];
+  UpdateTitle(ms);
+  if (title == nullptr || title->getStatus(m_introAnimation) == Animator::kStopped ||
+      m_introAnimation < 0) {
+    m_introAnimation =
+        title != nullptr ? title->findAnimation(FlightUtil::getHashKey("Anim_Part2")) : -1;
+    if (title != nullptr) title->play(m_introAnimation, false, 0);
+    fade(UI::kFadeIn, 1.0f, 1000);
+    m_state = kIntro2;
+  }
+}
+
+void FernixGame::StepIntro2(int ms) {
+  UpdateTitle(ms);
+  if (getFadeStatus() == UI::kClear) {
+    m_introFinished = 1;
+    m_state = kLevelMap;
+  }
+}
+
+void FernixGame::StepStartRewardLevel(int ms) {
+  UpdateTitle(ms);
+  if (getFadeStatus() != UI::kCovered) return;
+  if (m_craft != nullptr) m_craft->handleEvent(kGliderPendingReward, 0, 0, 0, 0);
+  // A reward that brought no cutscene starts the level as state 9 does.
+  if (m_state == kStartRewardLevel) {
+    m_paused = 0;
+    fade(UI::kFadeIn, 1.0f, 1000);
+    m_state = kPlay;
+  }
+  AdEvent(kAdPlay);
+}
+
+void FernixGame::StepStartLevel(int ms) {
+  UpdateTitle(ms);
+  if (getFadeStatus() != UI::kCovered) return;
+  m_paused = 0;
+  fade(UI::kFadeIn, 1.0f, 1000);
+  m_state = kPlay;
+  AdEvent(kAdPlay);
+}
+
+void FernixGame::StepClosingFinal() {
+  if (getFadeStatus() != UI::kCovered) return;
+  if (m_worlds[19] != nullptr) m_worlds[19]->Release();
+  m_worlds[19] = nullptr;
+  delete m_animators[19];
+  m_animators[19] = nullptr;
+  fade(UI::kFadeIn, 1.0f, 1000);
+  m_state = kLevelMap;
+  AdEvent(kAdPause);
+}
+
+void FernixGame::StepFinal(int ms) {
+  Animator* a = m_animators[19];
+  if (m_state == kFinal) {
+    const int old = m_cutsceneTimer;
+    m_cutsceneTimer += ms;
+    const AudioSlot& cue = m_audio[49];
+    if (cue.resourceId != 0 && old < cue.cueMs && cue.cueMs <= m_cutsceneTimer)
+      playAudio(49, false, false);
+  }
+  if (a != nullptr) a->update(ms);
+  if (m_state == kFinal && (a == nullptr || a->getStatus(0) != Animator::kPlayingOnce))
+    m_state = kFinalDone;
+}
+
+void FernixGame::StepClosingCutscene() {
+  if (getFadeStatus() != UI::kCovered) return;
+  const int k = m_state - 9;
+  m_paused = 0;
+  fade(UI::kFadeIn, 1.0f, 1000);
+  if (m_worlds[k] != nullptr) m_worlds[k]->Release();
+  m_worlds[k] = nullptr;
+  delete m_animators[k];
+  m_animators[k] = nullptr;
+  if (m_craft != nullptr) {
+    if (m_cutsceneOutsideFlight)
+      m_craft->setLevel(-1, 0);
+    else
+      m_craft->handleEvent(kGliderRearmGroups, 0, 0, 0, 0);
+  }
+  m_state = kPlay;
+  AdEvent(kAdPlay);
+}
+
+void FernixGame::StepCutscene(int ms) {
+  const int k = m_state - 29;
+  const int old = m_cutsceneTimer;
+  m_cutsceneTimer += ms;
+  const int slot = m_state + 1;
+  const AudioSlot& cue = m_audio[slot];
+  if (cue.resourceId != 0 && old < cue.cueMs && cue.cueMs <= m_cutsceneTimer)
+    playAudio(slot, false, false);
+  Animator* a = m_animators[k];
+  if (a == nullptr) return;
+  a->update(ms);
+  if (getFadeStatus() == UI::kClear && a->getPosition(0) > a->getDuration(0) - 1000)
+    fade(UI::kFadeOut, 1.0f, 1000);
+  if (a->getStatus(0) == Animator::kStopped) m_state -= 20;
 }
 
 void FernixGame::render(m3g::IGraphics3D* g) {

@@ -61,11 +61,11 @@ void FernixGame::AdEvent(int n) {
 }
 
 void FernixGame::Dim() {
-  if (m_ui != nullptr && getFadeStatus() != UI::kCovered) m_ui->fade(1, kDim, 250, 0);
+  if (m_ui != nullptr && getFadeStatus() != UI::kCovered) m_ui->fade(UI::kFadeOut, kDim, 250, 0);
 }
 
 void FernixGame::Undim() {
-  if (m_ui != nullptr && getFadeStatus() != UI::kClear) m_ui->fade(-1, kDim, 250, 0);
+  if (m_ui != nullptr && getFadeStatus() != UI::kClear) m_ui->fade(UI::kFadeIn, kDim, 250, 0);
 }
 
 // A menu whose own update is running is retired and freed when the frame
@@ -251,7 +251,7 @@ bool FernixGame::MenuEvent(int id) {
     case kEventQuitToMap:
       if (m_craft != nullptr) m_craft->saveState();
       m_savedLevel = m_settings != nullptr ? m_settings->getInt(kKeySavedLevel) : -1;
-      fade(1, 1.0f, 1000);
+      fade(UI::kFadeOut, 1.0f, 1000);
       m_state = kLeavingPlay;
       break;
     case kEventDestroyMenu:
@@ -367,7 +367,7 @@ void FernixGame::ResetProgress() {
     if (m_state == kTitleMenu && !m_destroying) Send(kEventMenu);
   } else {
     // From the pause menu: the reset runs once the screen is covered.
-    fade(1, 1.0f, 1000);
+    fade(UI::kFadeOut, 1.0f, 1000);
     m_state = kResetting;
   }
   if (m_infoPopup != nullptr) m_infoPopup->closeAndClear();
@@ -425,7 +425,7 @@ void FernixGame::SkipCutscene() {
 
 void FernixGame::UncoverSkipped() {
   if (m_ui != nullptr && getFadeStatus() == UI::kCovered && m_ui->getFadeOpacity() != kDim)
-    fade(-1, 1.0f, 1000);
+    fade(UI::kFadeIn, 1.0f, 1000);
 }
 
 bool FernixGame::StartCutscene(int k, int p1) {
@@ -454,7 +454,7 @@ bool FernixGame::StartCutscene(int k, int p1) {
   LoadSlotMedia(30 + k);
   m_cutsceneDuration = a->getDuration(0);
   a->play(0, false, 0);
-  fade(-1, 1.0f, 1000);
+  fade(UI::kFadeIn, 1.0f, 1000);
   m_cutsceneTimer = 0;
   m_firstFrame = 1;
   m_state = kCutscene + k - 1;
@@ -488,7 +488,7 @@ void FernixGame::StartFinal() {
   LoadSlotMedia(49);
   a->play(0, false, 0);
   m_cutsceneDuration = a->getDuration(0);
-  fade(-1, 1.0f, 1000);
+  fade(UI::kFadeIn, 1.0f, 1000);
   m_cutsceneTimer = 0;
   m_state = kFinal;
 }
@@ -544,14 +544,15 @@ void FernixGame::onPointerPressed(int x, int y) {
         }
       }
       if (best >= 0 && bestDistance < m_iconHitSize / 2) {
-        fade(1, 1.0f, 1000);
+        fade(UI::kFadeOut, 1.0f, 1000);
         if (m_craft != nullptr) m_craft->setLevel(best, 0);
         playAudio(4, false, false);
-        m_state = m_settings != nullptr && m_settings->getInt(kKeyRewardPending) > 0
+        m_state = m_settings != nullptr && m_settings->getInt(kKeyRewardPending) >
+                                               flight::StoredValue(flight::Reward::kNone)
                       ? kStartRewardLevel
                       : kStartLevel;
       } else if (m_savedLevel != -1 && x < m_resumeWidth && y > m_height - m_resumeHeight) {
-        fade(1, 1.0f, 1000);
+        fade(UI::kFadeOut, 1.0f, 1000);
         playAudio(4, false, false);
         m_state = kStartLevel;
       }
@@ -562,7 +563,7 @@ void FernixGame::onPointerPressed(int x, int y) {
       break;
     case kFinalDone:
       if (m_continueLeft < x && x < m_continueRight && m_continueTop < y && y < m_continueBottom) {
-        fade(1, 1.0f, 1000);
+        fade(UI::kFadeOut, 1.0f, 1000);
         m_state = kClosingFinal;
       }
       break;

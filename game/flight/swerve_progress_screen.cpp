@@ -19,13 +19,12 @@
 #include "ICMediaPlayer.h"
 #include "ICRenderSurface.h"
 #include "JNILink.h"
+#include "KitEvents.h"
 #include "m3g/kit.h"
 #include "np_mem.h"
 
 namespace {
 
-constexpr uint32_t kProgressTouchDown = 0x8918794C;
-constexpr uint32_t kProgressPointerPress = 0x35C43E56;
 constexpr int kProgressBankFailed = 2;
 constexpr int kProgressLocaleBadge = 408;
 
@@ -197,7 +196,7 @@ int CSwerveProgressScreen::HandleUpdate(int ms) {
 }
 
 int CSwerveProgressScreen::HandleEvent(uint32_t id, uint32_t p1, uint32_t p2) {
-  if (id == kProgressTouchDown || id == kProgressPointerPress) {
+  if (id == flight::kKitTouchDown || id == flight::kKitMappedPress) {
     if (m_current == 0 && m_sceneCount >= 2) {
       SwitchToLoading();
       return PassEvent(id, p1, p2);

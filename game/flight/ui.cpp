@@ -124,18 +124,18 @@ void UI::setFadeColor(int r, int g, int b) {
   m_fadeAlpha = 0;
 }
 
-void UI::fade(int direction, float opacity, int ms, float endOpacity) {
+void UI::fade(FadeDirection direction, float opacity, int ms, float endOpacity) {
   m_fadeDirection = direction;
   m_fadeDuration = ms;
   m_fadeEnd = endOpacity;
   const float old = m_fadeTarget;
   m_fadeTarget = opacity;
-  if (old != 0 && direction == 1 && opacity > old) {
+  if (old != 0 && direction == kFadeOut && opacity > old) {
     // A stronger cover over a weaker one: only the rest of the way.
     m_fadeRemaining = static_cast<int32_t>(static_cast<float>(ms) * (1 - old / opacity));
   } else {
     m_fadeRemaining = ms;
-    m_fadeAlpha = direction == 1 ? 0 : Alpha(opacity);
+    m_fadeAlpha = direction == kFadeOut ? 0 : Alpha(opacity);
   }
   m_fadeColor = (m_fadeColor & 0xFFFFFF) | static_cast<uint32_t>(m_fadeAlpha) << 24;
   // A fade of no time is over at once.
@@ -160,14 +160,14 @@ void UI::update(int ms) {
       m_fadeRemaining <= 0 || m_fadeDuration <= 0
           ? 1.0f
           : 1.0f - static_cast<float>(m_fadeRemaining) / static_cast<float>(m_fadeDuration);
-  if (m_fadeDirection == 1) {
+  if (m_fadeDirection == kFadeOut) {
     m_fadeAlpha = Alpha(f * m_fadeTarget);
   } else if (m_fadeEnd > 0) {
     if (m_fadeRemaining > 0) {
       m_fadeAlpha = Alpha(m_fadeEnd + (1 - f) * (m_fadeTarget - m_fadeEnd));
     } else {
       // Stays covered at the end opacity.
-      m_fadeDirection = 1;
+      m_fadeDirection = kFadeOut;
       m_fadeTarget = m_fadeEnd;
       m_fadeAlpha = Alpha(m_fadeEnd);
     }
@@ -177,9 +177,9 @@ void UI::update(int ms) {
   m_fadeColor = (m_fadeColor & 0xFFFFFF) | static_cast<uint32_t>(m_fadeAlpha) << 24;
 }
 
-int UI::getFadeStatus() const {
-  if (m_fadeRemaining > 0) return m_fadeDirection == 1 ? kFadingOut : kFadingIn;
-  return m_fadeDirection == 1 ? kCovered : kClear;
+UI::FadeStatus UI::getFadeStatus() const {
+  if (m_fadeRemaining > 0) return m_fadeDirection == kFadeOut ? kFadingOut : kFadingIn;
+  return m_fadeDirection == kFadeOut ? kCovered : kClear;
 }
 
 void UI::takeFade(const UI& other) {
@@ -193,7 +193,7 @@ void UI::takeFade(const UI& other) {
 }
 
 void UI::paintFade() {
-  if ((m_fadeRemaining <= 0 && m_fadeDirection != 1) || m_fadeAlpha < 24) return;
+  if ((m_fadeRemaining <= 0 && m_fadeDirection != kFadeOut) || m_fadeAlpha < 24) return;
   paintFillRect(0, 0, m_width, m_height, m_fadeColor, true, kLeft | kTop);
 }
 

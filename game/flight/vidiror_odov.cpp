@@ -11,20 +11,26 @@
 #include "ICGraphics2d.h"
 #include "ICMediaPlayer.h"
 #include "ICRenderSurface.h"
+#include "KitEvents.h"
 #include "m3g/kit.h"
 
 FernixGame* VIdirorOdov::m_fernixGame = nullptr;
 
+using namespace flight;
+
 namespace {
 
-constexpr uint32_t kMappedPress = 0x35C43E56;
-constexpr uint32_t kMappedDrag = 0x35CB8F1C;
-constexpr uint32_t kMappedRelease = 0x35C38D1C;
-constexpr uint32_t kSuspend = 0x5152A73B;
-constexpr uint32_t kSoftAction = 0x71FF1054;
-constexpr uint32_t kResume = 0x518E1A3B;
-constexpr uint32_t kResume2 = 0x6740942F;
-constexpr uint32_t kShellEvent = 0x8408F369;
+// The flight game's names of the system events agree with the engine's own.
+constexpr bool Same(KitEvent ours, uint32_t engines) { return ours == engines; }
+static_assert(Same(kKitTouchDown, kEventTouchPressed) && Same(kKitTouchDrag, kEventTouchDragged) &&
+              Same(kKitTouchUp, kEventTouchReleased));
+static_assert(Same(kKitAccelerometer, kEventAccelerometer) &&
+              Same(kKitGyroscope, kEventGyroscope) && Same(kKitOrientation, kEventOrientation));
+static_assert(Same(kKitKeyUp, kEventKeyUp) && Same(kKitFocusGained, kEventFocusGained) &&
+              Same(kKitFocusLost, kEventFocusLost) &&
+              Same(kKitScreenSizeChanged, kEventScreenSizeChanged));
+static_assert(Same(kKitMappedPress, kMappedPointerPress) && Same(kKitTouchDown, kTouchDown) &&
+              Same(kKitScreenSizeChanged, kScreenSizeChanged));
 
 // The play state with no pause menu, no popup over it and a glider that may pause.
 bool MayOpenPauseMenu(const FernixGame* game) {
@@ -106,49 +112,49 @@ int VIdirorOdov::HandleEvent(uint32_t id, uint32_t p1, uint32_t p2) {
   const int i1 = static_cast<int>(p1), i2 = static_cast<int>(p2);
   float s[3];
   switch (id) {
-    case kEventTouchPressed:
+    case kKitTouchDown:
       if (game != nullptr) game->onPointerPressed(x16, y16);
       break;
-    case kEventTouchDragged:
+    case kKitTouchDrag:
       if (game != nullptr) game->onPointerDragged(x16, y16);
       break;
-    case kEventTouchReleased:
+    case kKitTouchUp:
       if (game != nullptr) game->onPointerReleased(x16, y16);
       break;
-    case kMappedPress:
+    case kKitMappedPress:
       if (game != nullptr) game->onPointerPressed(x14, y14);
       break;
-    case kMappedDrag:
+    case kKitMappedDrag:
       if (game != nullptr) game->onPointerDragged(x14, y14);
       break;
-    case kMappedRelease:
+    case kKitMappedRelease:
       if (game != nullptr) game->onPointerReleased(x14, y14);
       break;
-    case kEventAccelerometer:
+    case kKitAccelerometer:
       UnpackSensor(p1, p2, s);
       if (game != nullptr) game->accelerometer(s[0], s[1], s[2]);
       break;
-    case kEventGyroscope:
+    case kKitGyroscope:
       UnpackSensor(p1, p2, s);
       if (game != nullptr) game->gyroscope(s[0], s[1], s[2]);
       break;
-    case kEventOrientation:
+    case kKitOrientation:
       UnpackSensor(p1, p2, s);
       if (game != nullptr) game->orientation(s[0], s[1], s[2]);
       break;
-    case kEventKeyUp:
+    case kKitKeyUp:
       if (game != nullptr) game->handleEvent(flight::kEventBack, i1, i2, -1, nullptr, nullptr, -1);
       break;
-    case kSuspend:
-    case kSoftAction:
+    case kKitSuspend:
+    case kKitSoftAction:
       pause();
       break;
-    case kResume:
-    case kResume2:
-    case kEventFocusGained:
+    case kKitResume:
+    case kKitResumeAgain:
+    case kKitFocusGained:
       resume();
       break;
-    case kEventFocusLost: {
+    case kKitFocusLost: {
       CSwerve* swerve = CSwerve::GetInstance();
       if (swerve != nullptr && swerve->m_graphics != nullptr &&
           swerve->m_graphics->m_kitGraphics != nullptr)
@@ -157,11 +163,11 @@ int VIdirorOdov::HandleEvent(uint32_t id, uint32_t p1, uint32_t p2) {
         game->handleEvent(flight::kEventMenu, i1, i2, -1, nullptr, nullptr, -1);
       break;
     }
-    case kShellEvent:
+    case kKitShellEvent:
       if (game != nullptr && MayOpenPauseMenu(game))
         game->handleEvent(flight::kEventMenu, i1, i2, -1, nullptr, nullptr, -1);
       break;
-    case kEventScreenSizeChanged: {
+    case kKitScreenSizeChanged: {
       int w = 0, h = 0;
       SurfaceSize(&w, &h);
       m_height = static_cast<int16_t>(h);

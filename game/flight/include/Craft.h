@@ -40,8 +40,8 @@ class CraftHost {
   virtual bool craftSaveEnabled() = 0;
   // Controller event id with argument a; for a cutscene (17 + n), 1 when it started.
   virtual int craftControllerEvent(int id, int a) = 0;
-  virtual int craftFadeStatus() = 0;
-  virtual void craftFade(int direction, float level, int ms) = 0;
+  virtual flight::FadeStatus craftFadeStatus() = 0;
+  virtual void craftFade(flight::FadeDirection direction, float level, int ms) = 0;
   virtual void craftPlaySound(int slot) = 0;
   virtual void craftVibrate(int ms) = 0;
   virtual bool craftGyroscopeAvailable() = 0;
@@ -225,7 +225,7 @@ class Craft : private LODGroupHost {
   int counterImage() const { return m_counterImage; }
   int counterTime() const { return m_counterTime; }
   const wchar_t* counterText() const { return m_counterText; }
-  int pendingReward() const { return m_pendingReward; }
+  flight::Reward pendingReward() const { return m_pendingReward; }
   float charge(int wing) const { return wing >= 0 && wing < 13 ? m_charge[wing] : 0; }
   // The ability gauge: charge over capacity, 0 for a wing without capacity.
   float gaugeRatio() const;
@@ -326,6 +326,23 @@ class Craft : private LODGroupHost {
   void ZoneFired(int index);
   // Crystals, achievements and the glider's events (craft_events.cpp).
   void CrystalCollected(int colour);
+  // Events 2-9: a crystal or another item collected, or every crystal of a colour.
+  void ItemCollected(int id);
+  // A boost collected (stored by a wing that keeps boosts, else taken at once), and a stored
+  // boost used.
+  void BoostCollected();
+  void UseBoost();
+  // A new game: the flight, the trip, the statistics, the achievements and the groups reset.
+  void NewGame();
+  // The pending reward awarded (event 21), and the collection check (event 23).
+  void PendingReward(float speed);
+  void CollectionCheck(float speed);
+  // Into or out of the customisation view, when the camera accepts.
+  void Customize(bool enter);
+  // The counter overlay: image for 2000 ms with value, or value/total when total is 1 or more.
+  void ShowCounter(int image, int value, int total);
+  // The level's groups armed again at the glider's position (not the crystals on pad 10).
+  void RearmGroups();
   int Achievement(int id, float speed);
   bool Earned(int id) const;
   void MarkEarned(int id);
@@ -338,7 +355,7 @@ class Craft : private LODGroupHost {
   // the pitch input the state hands on. Each state's step returns whether the glider moves.
   struct StepFrame {
     int ms;
-    int fade;
+    flight::FadeStatus fade;
     float* displacement;
     float turn;
     float pitch;
@@ -413,7 +430,9 @@ class Craft : private LODGroupHost {
   int m_state = kStateOnPad;
   Camera* m_camera = nullptr;
   m3g::IWorld* m_world = nullptr;
-  int m_wing = -1, m_style = -1, m_pendingReward = 0, m_pad = 0, m_level = -1;
+  int m_wing = -1, m_style = -1;
+  flight::Reward m_pendingReward = flight::Reward::kNone;
+  int m_pad = 0, m_level = -1;
 
   // Statistics.
   int m_newGameCounter = 0, m_totalTime = 0, m_longestTime = 0, m_flightTime = 0;

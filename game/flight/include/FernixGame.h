@@ -89,8 +89,8 @@ class FernixGame : public CraftHost, public PopupHost, public MenuHost {
   void render(m3g::IGraphics3D* g);
   void render();
   void dimensionsChanged();
-  int getFadeStatus() const;
-  void fade(int direction, float opacity, int ms);
+  flight::FadeStatus getFadeStatus() const;
+  void fade(flight::FadeDirection direction, float opacity, int ms);
   void scaleConstants();
   void refreshLevelIcons();
 
@@ -141,8 +141,10 @@ class FernixGame : public CraftHost, public PopupHost, public MenuHost {
   DataStorage* craftStorage() override { return m_settings; }
   bool craftSaveEnabled() override { return m_settings != nullptr; }
   int craftControllerEvent(int id, int a) override;
-  int craftFadeStatus() override { return getFadeStatus(); }
-  void craftFade(int direction, float level, int ms) override { fade(direction, level, ms); }
+  flight::FadeStatus craftFadeStatus() override { return getFadeStatus(); }
+  void craftFade(flight::FadeDirection direction, float level, int ms) override {
+    fade(direction, level, ms);
+  }
   void craftPlaySound(int slot) override { playAudio(slot, false, false); }
   void craftVibrate(int ms) override { vibrate(ms); }
   // The platform layer does not say whether a gyroscope is present.
@@ -276,7 +278,21 @@ class FernixGame : public CraftHost, public PopupHost, public MenuHost {
   // Whether pointer input reaches the menus, popups and the game now.
   bool InputPasses() const;
   void LoadSlotMedia(int slot);
+  // One frame of the game state's step, and each state's own.
   void StateStep(int ms);
+  // The title world's animation (the level map, the title menu and the level starts over it).
+  void UpdateTitle(int ms);
+  // Leaving play for the level map, and resetting progress, once the screen is covered.
+  void StepLeavingPlay();
+  void StepResetting();
+  void StepIntro1(int ms);
+  void StepIntro2(int ms);
+  void StepStartRewardLevel(int ms);
+  void StepStartLevel(int ms);
+  void StepClosingFinal();
+  void StepFinal(int ms);
+  void StepClosingCutscene();
+  void StepCutscene(int ms);
   void UnlockLevel(int level);
 };
 

@@ -1,6 +1,7 @@
 // The states and event ids the flight game's classes pass to one another: the
 // glider's flight states, the camera's states, the glider's and the
-// controller's event ids and the glider's event results. A class that asks
+// controller's event ids and the glider's event results, the overlay's fade and
+// the glider's pending reward. A class that asks
 // another for its state or sends it an event names them from here, so both
 // sides agree on every number.
 #ifndef VAYLO_FLIGHTNAMES_H
@@ -132,6 +133,33 @@ enum ControllerEvent : int {
   kEventInfoPanel = 43,
   kEventInfoPanelClosed = 44,
 };
+
+// The overlay's full-screen fade (UI::getFadeStatus, CraftHost::craftFadeStatus): running in
+// or out, or settled clear or covered.
+enum class FadeStatus : int { kFadingIn = 0, kFadingOut = 1, kClear = 2, kCovered = 3 };
+
+// Which way a fade runs (UI::fade, CraftHost::craftFade): in from the fade colour, or out to it.
+enum class FadeDirection : int { kFadeIn = -1, kFadeOut = 1 };
+
+// The glider's pending reward (Craft::pendingReward): none, or every crystal of a colour
+// collected and its award still to come (after the next crash or home landing). The settings
+// store keeps its number (StoredValue).
+enum class Reward : int { kNone = 0, kAllBlue = 14, kAllPink = 15, kAllGold = 16 };
+
+// The reward of a completed colour (0 blue, 1 pink, 2 gold).
+constexpr Reward RewardOfColour(int colour) {
+  return colour == 0 ? Reward::kAllBlue : (colour == 1 ? Reward::kAllPink : Reward::kAllGold);
+}
+
+// A reward as the settings store keeps it, and a stored number as the glider may take it: one
+// of the three rewards or none, whatever a damaged or edited file holds.
+constexpr int StoredValue(Reward reward) { return static_cast<int>(reward); }
+constexpr Reward StoredReward(int stored) {
+  return stored == StoredValue(Reward::kAllBlue)   ? Reward::kAllBlue
+         : stored == StoredValue(Reward::kAllPink) ? Reward::kAllPink
+         : stored == StoredValue(Reward::kAllGold) ? Reward::kAllGold
+                                                   : Reward::kNone;
+}
 
 // Codes of the Java ad callback between game phases.
 enum AdEvent : int {

@@ -9,6 +9,8 @@
 #include <stdint.h>
 #include <wchar.h>
 
+#include "FlightNames.h"
+
 class CFTFont;
 class CRectangle;
 class CFontMgr;
@@ -31,7 +33,11 @@ class UI {
     kTop = 16,
     kBottom = 32,
   };
-  enum FadeStatus : int { kFadingIn = 0, kFadingOut = 1, kClear = 2, kCovered = 3 };
+  // The fade's status and direction: the shared names (UI::kClear, UI::kFadeOut, ...).
+  using FadeStatus = flight::FadeStatus;
+  using enum flight::FadeStatus;
+  using FadeDirection = flight::FadeDirection;
+  using enum flight::FadeDirection;
 
   UI(int width, int height);
   ~UI();
@@ -41,8 +47,8 @@ class UI {
   void update(int ms);
   void resetTimer() { m_firstUpdate = 1; }
   void setFadeColor(int r, int g, int b);
-  void fade(int direction, float opacity, int ms, float endOpacity);
-  int getFadeStatus() const;
+  void fade(FadeDirection direction, float opacity, int ms, float endOpacity);
+  FadeStatus getFadeStatus() const;
   float getFadeOpacity() const { return m_fadeTarget; }
   int getFadeAlpha() const { return m_fadeAlpha; }
   void paintFade();
@@ -120,7 +126,7 @@ class UI {
   uint8_t m_firstUpdate = 1;
   uint32_t m_fadeColor = 0;
   int32_t m_fadeAlpha = 0;
-  int32_t m_fadeDirection = -1;
+  FadeDirection m_fadeDirection = kFadeIn;
   int32_t m_fadeDuration = 0;
   int32_t m_fadeRemaining = 0;
   float m_fadeTarget = 0;

@@ -13,6 +13,7 @@
 #include "DataStorage.h"
 #include "FlightScenes.h"
 #include "ShellApp.h"
+#include "UI.h"
 
 namespace flightharness {
 
@@ -24,8 +25,8 @@ class RecordingHost : public CraftHost {
     events.push_back({id, a});
     return controllerResult;
   }
-  int craftFadeStatus() override { return fadeStatus; }
-  void craftFade(int direction, float, int) override { fades.push_back(direction); }
+  UI::FadeStatus craftFadeStatus() override { return fadeStatus; }
+  void craftFade(UI::FadeDirection direction, float, int) override { fades.push_back(direction); }
   void craftPlaySound(int slot) override { sounds.push_back(slot); }
   void craftVibrate(int ms) override { vibrations.push_back(ms); }
   bool craftGyroscopeAvailable() override { return gyroscope; }
@@ -45,10 +46,11 @@ class RecordingHost : public CraftHost {
   std::unique_ptr<DataStorage> storage;
   bool saveEnabled = true;
   int controllerResult = 0;  // what every controller event answers (1: a cutscene started)
-  int fadeStatus = 2;        // the overlay's: 0 fading in, 1 fading out, 2 clear, 3 covered
+  UI::FadeStatus fadeStatus = UI::kClear;  // the overlay's
   bool gyroscope = false;
   std::vector<std::pair<int, int>> events;
-  std::vector<int> fades, sounds, vibrations;
+  std::vector<UI::FadeDirection> fades;
+  std::vector<int> sounds, vibrations;
   struct Info {
     int header, text, image, sound;
     bool operator==(const Info&) const = default;

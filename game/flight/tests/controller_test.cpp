@@ -25,6 +25,7 @@
 #include "FlightScenes.h"
 #include "FramePixels.h"
 #include "InfoPopup.h"
+#include "KitEvents.h"
 #include "Menu.h"
 #include "SettingsWriter.h"
 #include "ShellApp.h"
@@ -141,7 +142,8 @@ TEST_F(Controller, HostUnpacksSensorsAndPointersAndSetsTheViewportHeight) {
   // y field 0x000005 in bits 21-41, x field 0x1FFFFF in bits 0-20, z 3.
   const uint64_t v = 0x1FFFFFull | 5ull << 21 | 3ull << 42;
   game->m_state = FernixGame::kPlay;
-  node->HandleEvent(0xAD174CEF, static_cast<uint32_t>(v), static_cast<uint32_t>(v >> 32));
+  node->HandleEvent(flight::kKitAccelerometer, static_cast<uint32_t>(v),
+                    static_cast<uint32_t>(v >> 32));
   // The first sample of the glider's tilt mean (the other samples still 0).
   const float* tilt = game->m_craft->acceleration();
   EXPECT_EQ(tilt[0], -1.0f / 65536 / Craft::kRing);
@@ -161,18 +163,18 @@ TEST_F(Controller, HostUnpacksSensorsAndPointersAndSetsTheViewportHeight) {
       {301, 77, false}, {299, 77, false}, {300, 78, false}, {300, 76, false}, {300, 77, true}};
   for (const Press& p : presses) {
     camera->setCraftScreenCoordinates(p.craftX, p.craftY);
-    node->HandleEvent(0x8918794C, 0, (77u << 16) | 300u);
+    node->HandleEvent(flight::kKitTouchDown, 0, (77u << 16) | 300u);
     EXPECT_EQ(camera->tapArmed(), p.arms) << p.craftX << "," << p.craftY;
   }
   camera->setCraftScreenCoordinates(101, 200);  // released off the glider: no launch
-  node->HandleEvent(0x35C38D1C, 0, (200u << 14) | 100u);
+  node->HandleEvent(flight::kKitMappedRelease, 0, (200u << 14) | 100u);
   EXPECT_FALSE(camera->tapArmed());
   EXPECT_EQ(camera->getState(), flight::kCameraOrbit);
   camera->setCraftScreenCoordinates(300, 77);
-  node->HandleEvent(0x8918794C, 0, (77u << 16) | 300u);
+  node->HandleEvent(flight::kKitTouchDown, 0, (77u << 16) | 300u);
   ASSERT_TRUE(camera->tapArmed());
   camera->setCraftScreenCoordinates(100, 200);
-  node->HandleEvent(0x35C38D1C, 0, (200u << 14) | 100u);
+  node->HandleEvent(flight::kKitMappedRelease, 0, (200u << 14) | 100u);
   EXPECT_FALSE(camera->tapArmed());
   EXPECT_EQ(camera->getState(),
             flight::kCameraSwingingBack);  // the tap swings the camera behind the glider
@@ -180,12 +182,13 @@ TEST_F(Controller, HostUnpacksSensorsAndPointersAndSetsTheViewportHeight) {
   node->m_x = 3;
   node->m_width = 77;
   node->m_height = 9;
-  node->HandleEvent(0x32B482C3, 0, 0);
+  node->HandleEvent(flight::kKitScreenSizeChanged, 0, 0);
   EXPECT_EQ(node->m_x, 3);
   EXPECT_EQ(node->m_width, 77);
   EXPECT_EQ(node->m_height, 320);
   // Unknown system ids reach nothing.
-  node->HandleEvent(0x12345678, 1, 2);
+  constexpr uint32_t kUnknownEvent = 0x12345678;
+  node->HandleEvent(kUnknownEvent, 1, 2);
   EXPECT_EQ(game->getMenu(), nullptr);
 }
 
@@ -265,15 +268,15 @@ TEST_F(Controller, SettingsThatDoNotLoadAreKeptAsideNeverWrittenOver) {
 TEST_F(Controller, FocusLossOpensThePauseMenuOnlyInPlayAfterTheIntro) {
   Begin();
   game->m_state = FernixGame::kIntro1;
-  node->HandleEvent(0x54246DE3, 0, 0);
+  node->HandleEvent(flight::kKitFocusLost, 0, 0);
   EXPECT_EQ(game->getMenu(), nullptr);
   EXPECT_EQ(game->m_state, FernixGame::kIntro1);
 
   game->m_state = FernixGame::kPlay;
-  node->HandleEvent(0x54246DE3, 0, 0);  // intro not finished yet
+  node->HandleEvent(flight::kKitFocusLost, 0, 0);  // intro not finished yet
   EXPECT_EQ(game->getMenu(), nullptr);
   game->m_introFinished = 1;
-  node->HandleEvent(0x54246DE3, 0, 0);
+  node->HandleEvent(flight::kKitFocusLost, 0, 0);
   ASSERT_NE(game->getMenu(), nullptr);
   EXPECT_EQ(game->m_state, FernixGame::kInterrupted);
   EXPECT_EQ(game->m_paused, 1);
@@ -505,7 +508,7 @@ TEST_F(Controller, ContinueAreaOfTheFinalScalesWithTheScreen) {
                {879, 639, true}, {700, 550, false}, {700, 640, false}};
   for (const Case& c : cases) {
     game->m_state = FernixGame::kFinalDone;
-    game->getUI()->fade(-1, 1.0f, 0, 0);
+    game->getUI()->fade(UI::kFadeIn, 1.0f, 0, 0);
     game->onPointerPressed(c.x, c.y);
     EXPECT_EQ(game->m_state, c.leaves ? FernixGame::kClosingFinal : FernixGame::kFinalDone)
         << c.x << "," << c.y;
@@ -527,7 +530,7 @@ TEST_F(Controller, CutsceneCueFadeAndReturnToPlay) {
     node->HandleUpdate(500);  // first frame: 0 ms
     EXPECT_EQ(game->m_cutsceneTimer, 0);
     int cueFrame = -1, fadeOuts = 0, frame = 0;
-    int lastStatus = game->getFadeStatus();
+    UI::FadeStatus lastStatus = game->getFadeStatus();
     while (game->m_state == FernixGame::kCutscene && frame < 100) {
       const size_t before = player->played.size();
       node->HandleUpdate(300);
@@ -537,7 +540,7 @@ TEST_F(Controller, CutsceneCueFadeAndReturnToPlay) {
           EXPECT_EQ(cueFrame, -1) << "cue played twice";
           cueFrame = frame;
         }
-      const int status = game->getFadeStatus();
+      const UI::FadeStatus status = game->getFadeStatus();
       if (status == UI::kFadingOut && lastStatus != UI::kFadingOut) {
         ++fadeOuts;
         // The position first passed 3000 - 1000 in this frame (300 ms steps).
@@ -723,13 +726,13 @@ TEST_F(Controller, MusicTrackFollowsTheRandomDraw) {
 TEST_F(Controller, BackKeyAtTheTitleOpensAndClosesTheQuitConfirmation) {
   Begin();
   node->HandleUpdate(16);
-  node->HandleEvent(0x43A39818, 12, 0);
+  node->HandleEvent(flight::kKitKeyUp, 12, 0);
   ASSERT_NE(game->getMenu(), nullptr);
   EXPECT_EQ(game->m_quitConfirmation, 1);
   EXPECT_EQ(game->getMenu()->getEventId(1), flight::kEventQuitConfirmed);
   Frames(5, 200);
   EXPECT_EQ(game->getMenu()->getState(), Menu::kOpen);
-  node->HandleEvent(0x43A39818, 12, 0);
+  node->HandleEvent(flight::kKitKeyUp, 12, 0);
   EXPECT_EQ(game->m_quitConfirmation, 0);
   EXPECT_EQ(game->getMenu()->getState(), Menu::kClosing);
   Frames(5, 200);
@@ -920,10 +923,10 @@ TEST_F(Controller, MenuItemThatReplacesItsMenuDoesNotFreeItUnderItsUpdate) {
 TEST_F(Controller, ResumeKeepsTheRunningFade) {
   Begin();
   node->HandleUpdate(16);
-  game->fade(1, 1.0f, 1000);
+  game->fade(UI::kFadeOut, 1.0f, 1000);
   node->HandleUpdate(500);
   UI* before = game->getUI();
-  node->HandleEvent(0x75424363, 0, 0);  // focus gained
+  node->HandleEvent(flight::kKitFocusGained, 0, 0);
   EXPECT_EQ(game->getFadeStatus(), UI::kFadingOut);
   EXPECT_NE(game->getUI(), before);
   // The new overlay's first update counts no time; the rest of the fade follows.

@@ -137,7 +137,7 @@ TEST_F(GliderSlots, CrashSlotsAndSoundsPerSurface) {
   };
   for (const auto& c : cases) {
     flight.host.sounds.clear();
-    flight.host.fadeStatus = 2;
+    flight.host.fadeStatus = UI::kClear;
     if (c.slot == 22)
       Fly(c.x, c.y, 20, c.heading, 0.004f);
     else
@@ -147,7 +147,7 @@ TEST_F(GliderSlots, CrashSlotsAndSoundsPerSurface) {
     EXPECT_EQ(Sounds(c.sound), 1) << c.name;
     for (int slot = 22; slot <= 24; ++slot)
       EXPECT_EQ(craft().slotPlaying(slot), slot == c.slot) << c.name << " slot " << slot;
-    flight.host.fadeStatus = 3;
+    flight.host.fadeStatus = UI::kCovered;
     int held = 0;
     for (; held < 200 && craft().state() == Craft::kStateCrashed; ++held) flight.Frames(1);
     EXPECT_NEAR(held, c.holdFrames + 1, 1) << c.name;
@@ -181,7 +181,7 @@ TEST_F(GliderSlots, WingTipStrikesLoopTheirSlotWithSoundFifteen) {
 }
 
 TEST_F(GliderSlots, LandingPlaysItsSlotThenTheGearWithSoundEight) {
-  flight.host.fadeStatus = 2;
+  flight.host.fadeStatus = UI::kClear;
   Fly(kPad1X - 2, 0, kPadZ + 1, -90, 0.004f);
   flight.Frames(1);
   ASSERT_EQ(craft().state(), Craft::kStateLanding);

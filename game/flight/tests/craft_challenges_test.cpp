@@ -36,26 +36,26 @@ class ChallengeFlights : public ::testing::Test {
   }
   // Lands on the pad from its -x side and waits for the landing and the fade.
   void LandOn(const float pad[3], int index) {
-    flight.host.fadeStatus = 2;
+    flight.host.fadeStatus = UI::kClear;
     const float at[3] = {pad[0] - 2, pad[1], pad[2] + 1};
     Fly(at, -90, 0.004f);
     flight.Frames(1);
     ASSERT_EQ(craft().state(), Craft::kStateLanding);
     flight.Frames(101);
-    flight.host.fadeStatus = 3;
+    flight.host.fadeStatus = UI::kCovered;
     flight.Frames(1);
     ASSERT_EQ(craft().state(), Craft::kStateOnPad);
     ASSERT_EQ(craft().pad(), index);
-    flight.host.fadeStatus = 2;
+    flight.host.fadeStatus = UI::kClear;
   }
   // A tap on the glider launches it; fadeStatus is the fade seen while it leaves the pad.
-  void Launch(int fadeStatus) {
+  void Launch(UI::FadeStatus fadeStatus) {
     craft().camera()->setCraftScreenCoordinates(240, 160);
     flight.Tap(240, 160);
     flight.host.fadeStatus = fadeStatus;
     flight.Frames(3 + kLaunchMs / 20);  // the launch animation plays out first
     ASSERT_EQ(craft().state(), Craft::kStateLeavingPad);
-    flight.host.fadeStatus = 2;
+    flight.host.fadeStatus = UI::kClear;
     flight.Frames(76);
     ASSERT_EQ(craft().state(), Craft::kStateFlying);
   }
@@ -175,8 +175,8 @@ TEST_F(ChallengeFlights, TimedChallengeFromPadTenWithSlowMotionStretchingPlay) {
   // Level 0's challenge has a cutscene: the launch fades out and the
   // challenge starts with the cutscene once the screen is black.
   flight.host.fades.clear();
-  Launch(3);
-  EXPECT_EQ(flight.host.fades, (std::vector<int>{1}));
+  Launch(UI::kCovered);
+  EXPECT_EQ(flight.host.fades, (std::vector{UI::kFadeOut}));
   int cutscene = -1;
   GameConfig::getTimedChallengeDetails(0, nullptr, nullptr, nullptr, nullptr, nullptr, &cutscene,
                                        nullptr, nullptr, nullptr);
@@ -236,7 +236,7 @@ TEST_F(ChallengeFlights, AboveLevelFiveNothingIsCollectedOrJudged) {
   LandOn(kPad10At, 10);
   // Without a cutscene the challenge starts as the glider leaves the pad.
   flight.host.fades.clear();
-  Launch(0);
+  Launch(UI::kFadingIn);
   EXPECT_TRUE(flight.host.fades.empty());
   ASSERT_NE(c->getTimeRatio(), -1);
   const float* p = g->itemPosition(0);

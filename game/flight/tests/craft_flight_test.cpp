@@ -263,14 +263,14 @@ TEST_F(Glider, LandsOnlyWithinThirtyFiveDegreesOfThePadDirection) {
 }
 
 TEST_F(Glider, LandingAlongAnAxisRunsThroughToThePad) {
-  flight.host.fadeStatus = 2;
+  flight.host.fadeStatus = UI::kClear;
   Fly(kPad1X, -2, kPadZ + 1, 0, 0.004f);  // exactly along +y: x of the displacement is 0
   flight.Frames(1);
   ASSERT_EQ(craft().state(), Craft::kStateLanding);
   EXPECT_EQ(craft().pad(), 1);
   flight.Frames(100);  // 2000 ms
   EXPECT_EQ(craft().state(), Craft::kStateLanded);
-  flight.host.fadeStatus = 3;
+  flight.host.fadeStatus = UI::kCovered;
   flight.Frames(1);
   EXPECT_EQ(craft().state(), Craft::kStateOnPad);
   EXPECT_FLOAT_EQ(craft().position()[0], kPad1X);
@@ -284,13 +284,13 @@ TEST_F(Glider, TripFinishPadIsNeverLandedOnWithoutATrip) {
 }
 
 TEST_F(Glider, HittingTheWallCrashesAndRespawnsOnPadZero) {
-  flight.host.fadeStatus = 2;
+  flight.host.fadeStatus = UI::kClear;
   Fly(kWallX - 0.4f, 0, 20, -90, 0.004f);  // five frames' moves short of the wall
   for (int i = 0; i < 8 && craft().state() == Craft::kStateFlying; ++i) flight.Frames(1);
   ASSERT_EQ(craft().state(), Craft::kStateCrashed);
   EXPECT_FALSE(flight.host.vibrations.empty());
   EXPECT_FALSE(craft().mayPause());
-  flight.host.fadeStatus = 3;
+  flight.host.fadeStatus = UI::kCovered;
   flight.Frames(41);  // the crash animation plays out first
   EXPECT_EQ(craft().state(), Craft::kStateOnPad);
   EXPECT_EQ(craft().pad(), 0);
@@ -332,6 +332,9 @@ class StoredStatistics : public ::testing::Test {
  protected:
   static constexpr int kReward = 0x31ca243e, kNewGame = 0x196b31c0, kLongestTime = 0x1ded15d9,
                        kTotalTime = 0x0c8bf14b;
+  // Rewards as the store keeps them.
+  static constexpr int kNoReward = flight::StoredValue(flight::Reward::kNone),
+                       kPinkReward = flight::StoredValue(flight::Reward::kAllPink);
   static constexpr int kBestSpeed = 0x1b00d0de, kBestHeight = 0x3bf86287,
                        kLongestDistance = 0x2ff39ba3, kTotalDistance = 0x34d647e2;
   // Wings 5 and 8 keep charges, at most 5 each.
@@ -376,7 +379,7 @@ TEST_F(StoredStatistics, StoredValuesAreBoundedOnLoad) {
   } cases[] = {
       {"damaged",
        {{kTotalTime, -5}, {kLongestTime, INT_MIN}, {kNewGame, -1}, {kReward, INT_MAX}},
-       {{kTotalTime, 0}, {kLongestTime, 0}, {kNewGame, 0}, {kReward, 0}},
+       {{kTotalTime, 0}, {kLongestTime, 0}, {kNewGame, 0}, {kReward, kNoReward}},
        {{kTotalDistance, nan},
         {kBestSpeed, inf},
         {kBestHeight, -inf},
@@ -390,8 +393,8 @@ TEST_F(StoredStatistics, StoredValuesAreBoundedOnLoad) {
         {ChargeKey(5), 5},
         {ChargeKey(8), 0}}},
       {"sound",
-       {{kTotalTime, 1234}, {kLongestTime, 500}, {kNewGame, 2}, {kReward, 15}},
-       {{kTotalTime, 1234}, {kLongestTime, 500}, {kNewGame, 2}, {kReward, 15}},
+       {{kTotalTime, 1234}, {kLongestTime, 500}, {kNewGame, 2}, {kReward, kPinkReward}},
+       {{kTotalTime, 1234}, {kLongestTime, 500}, {kNewGame, 2}, {kReward, kPinkReward}},
        {{kTotalDistance, 12.5f},
         {kBestSpeed, 0.004f},
         {kBestHeight, 80},
@@ -411,7 +414,7 @@ TEST_F(StoredStatistics, StoredValuesAreBoundedOnLoad) {
     settings.ints = c.ints;
     settings.floats = c.floats;
     Start(settings);
-    EXPECT_EQ(flight.craft->pendingReward(), c.wantInts.back().second);
+    EXPECT_EQ(flight::StoredValue(flight.craft->pendingReward()), c.wantInts.back().second);
     DataStorage& store = saved();
     for (auto [key, want] : c.wantInts) EXPECT_EQ(store.getInt(key), want) << std::hex << key;
     for (auto [key, want] : c.wantFloats) EXPECT_EQ(store.getFloat(key), want) << std::hex << key;

@@ -66,13 +66,13 @@ class GliderOverlay : public ::testing::Test {
   }
   // Lands on pad 1, respawns there and launches: trip 1 runs.
   void LaunchTrip() {
-    flight.host.fadeStatus = 2;
+    flight.host.fadeStatus = UI::kClear;
     Fly(kPad1X - 2, 0, kPadZ + 1, -90);
     flight.Frames(102);
-    flight.host.fadeStatus = 3;
+    flight.host.fadeStatus = UI::kCovered;
     flight.Frames(1);
     ASSERT_EQ(craft().pad(), 1);
-    flight.host.fadeStatus = 2;
+    flight.host.fadeStatus = UI::kClear;
     craft().camera()->setCraftScreenCoordinates(kCx, kCy);
     flight.Tap(kCx, kCy);
     flight.Frames(79 + kLaunchMs / 20);  // the launch animation plays out first
@@ -304,14 +304,14 @@ TEST_F(GliderOverlay, HintsShowOnceWithTheirTexts) {
        0x29e3637f,
        {kHintHeader, 0x21ff03dd, 0x4e5, -1},
        [&] {
-         flight.host.fadeStatus = 2;
+         flight.host.fadeStatus = UI::kClear;
          Fly(kWallX - 0.4f, 0, 20, -90);
          for (int i = 0; i < 8 && craft().state() == Craft::kStateFlying; ++i) flight.Frames(1);
          ASSERT_EQ(craft().state(), Craft::kStateCrashed);
-         flight.host.fadeStatus = 3;
+         flight.host.fadeStatus = UI::kCovered;
          flight.Frames(41);  // the crash animation plays out first
          ASSERT_EQ(craft().state(), Craft::kStateOnPad);
-         flight.host.fadeStatus = 2;
+         flight.host.fadeStatus = UI::kClear;
        }},
       {"first flight",
        0x30c76b66,
@@ -330,12 +330,12 @@ TEST_F(GliderOverlay, HintsShowOnceWithTheirTexts) {
 }
 
 TEST_F(GliderOverlay, CrashRespawnPlaysItsSoundAndReportsTheCrystals) {
-  flight.host.fadeStatus = 2;
+  flight.host.fadeStatus = UI::kClear;
   Fly(kWallX - 0.4f, 0, 20, -90);
   for (int i = 0; i < 8 && craft().state() == Craft::kStateFlying; ++i) flight.Frames(1);
   ASSERT_EQ(craft().state(), Craft::kStateCrashed);
   flight.host.sounds.clear();
-  flight.host.fadeStatus = 3;
+  flight.host.fadeStatus = UI::kCovered;
   flight.Frames(41);  // the crash animation plays out first
   EXPECT_EQ(std::count(flight.host.sounds.begin(), flight.host.sounds.end(), 7), 1);
   // A plain respawn on the pad is no crash.
@@ -490,7 +490,7 @@ TEST_F(GliderOverlay, HeightAwardsMarkTheLowerOnes) {
 
 TEST_F(GliderOverlay, HomePadLandingReportsTheCrystalsOrAwardsThePendingReward) {
   auto land = [&] {
-    flight.host.fadeStatus = 2;
+    flight.host.fadeStatus = UI::kClear;
     Fly(-2, 0, kPadZ + 1, -90);
     flight.Frames(1);
     ASSERT_EQ(craft().state(), Craft::kStateLanding);
@@ -498,14 +498,14 @@ TEST_F(GliderOverlay, HomePadLandingReportsTheCrystalsOrAwardsThePendingReward) 
     ASSERT_EQ(craft().state(), Craft::kStateLanded);
     flight.host.fades.clear();
     flight.host.texts.clear();
-    flight.host.fadeStatus = 3;
+    flight.host.fadeStatus = UI::kCovered;
     flight.Frames(1);
     ASSERT_EQ(craft().state(), Craft::kStateOnPad);
     ASSERT_EQ(craft().pad(), 0);
   };
   ASSERT_GT(craft().crystals(0, 0), 0);
   land();
-  EXPECT_EQ(flight.host.fades, std::vector<int>{-1});
+  EXPECT_EQ(flight.host.fades, std::vector{UI::kFadeIn});
   ASSERT_EQ(flight.host.texts.size(), 1u);
   // The level's blue crystals left, after the colour's name.
   const std::wstring left = L":" + std::to_wstring(craft().crystals(0, 0));
@@ -515,10 +515,10 @@ TEST_F(GliderOverlay, HomePadLandingReportsTheCrystalsOrAwardsThePendingReward) 
   // cutscene would uncover the pad, and as none starts (the recording host starts none) the
   // landing fades in itself.
   craft().handleEvent(flight::kGliderAllBlue, 0, 0, 0, 0);
-  ASSERT_EQ(craft().pendingReward(), 14);
+  ASSERT_EQ(craft().pendingReward(), flight::Reward::kAllBlue);
   land();
-  EXPECT_EQ(craft().pendingReward(), 0);
-  EXPECT_EQ(flight.host.fades, std::vector<int>{-1});
+  EXPECT_EQ(craft().pendingReward(), flight::Reward::kNone);
+  EXPECT_EQ(flight.host.fades, std::vector{UI::kFadeIn});
   EXPECT_TRUE(flight.host.texts.empty());
 }
 

@@ -275,15 +275,15 @@ TEST_F(Rules, CustomisationIsEnteredFromThePadAndLeftOnceSettled) {
 
 TEST_F(Rules, PendingRewardIsAwardedOnceAndCleared) {
   flight.craft->handleEvent(flight::kGliderAllBlue, 0, 0, 0, 0);  // all blue crystals
-  EXPECT_EQ(flight.craft->pendingReward(), 14);
+  EXPECT_EQ(flight.craft->pendingReward(), flight::Reward::kAllBlue);
   flight.host.events.clear();
   flight.craft->handleEvent(flight::kGliderPendingReward, 0, 0, 0, 0);
-  EXPECT_EQ(flight.craft->pendingReward(), 0);
+  EXPECT_EQ(flight.craft->pendingReward(), flight::Reward::kNone);
   ASSERT_FALSE(flight.host.events.empty());
   EXPECT_EQ(flight.host.events[0], std::make_pair(+flight::kEventDropInfo, 0));
   DataStorage saved("settings.dat");
   ASSERT_TRUE(saved.load());
-  EXPECT_EQ(saved.getInt(0x31ca243e), 0);
+  EXPECT_EQ(saved.getInt(0x31ca243e), flight::StoredValue(flight::Reward::kNone));
 }
 
 // The collection check: with no reward pending and the three colour rewards earned, finding the

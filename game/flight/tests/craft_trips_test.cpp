@@ -23,16 +23,16 @@ class Trips : public flightharness::FlightFixture {
  protected:
   // Lands on pad 1, comes back on it, and launches: the trip of pad 1 runs.
   void LaunchFromPad1() {
-    flight.host.fadeStatus = 2;
+    flight.host.fadeStatus = UI::kClear;
     Fly(kPad1X - 2, 0, kPadZ + 1, -90);
     flight.Frames(1);
     ASSERT_EQ(craft().state(), Craft::kStateLanding);
     flight.Frames(101);
-    flight.host.fadeStatus = 3;
+    flight.host.fadeStatus = UI::kCovered;
     flight.Frames(1);
     ASSERT_EQ(craft().state(), Craft::kStateOnPad);
     ASSERT_EQ(craft().pad(), 1);
-    flight.host.fadeStatus = 2;
+    flight.host.fadeStatus = UI::kClear;
     craft().camera()->setCraftScreenCoordinates(240, 160);
     flight.Tap(240, 160);
     flight.Frames(3 + kLaunchMs / 20);  // the launch animation plays out first
@@ -109,7 +109,7 @@ TEST_F(Trips, ResultsAgainstTargetAndBest) {
     craft().update(want - craft().tripElapsed());
     ASSERT_EQ(craft().tripElapsed(), want);
     flight.host.events.clear();
-    flight.host.fadeStatus = 3;
+    flight.host.fadeStatus = UI::kCovered;
     flight.Frames(1);
     EXPECT_EQ(craft().state(), Craft::kStateOnPad);
     EXPECT_EQ(craft().trip(), 0);
@@ -175,7 +175,7 @@ TEST_F(Trips, SpeedTripTimerRunsOutAfterItsAnimation) {
   EXPECT_NE(
       std::find(events.begin(), events.end(), std::make_pair(+flight::kEventInfo, 0x21ff021d)),
       events.end());
-  EXPECT_EQ(flight.host.fades, std::vector<int>{1});
+  EXPECT_EQ(flight.host.fades, std::vector{UI::kFadeOut});
   EXPECT_FALSE(craft().speedTripTimerRunning());
   EXPECT_EQ(craft().speedTripTimer(), 0);
 }

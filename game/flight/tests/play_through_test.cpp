@@ -530,13 +530,13 @@ TEST(PlayThrough, ARewardPendingAtACrashAndTheFinalGoOn) {
   ASSERT_TRUE(Entered(*s, w, 0, 0)) << w.fault();
   // All blue crystals collected: the blue reward waits for the next crash.
   craft->handleEvent(flight::kGliderAllBlue, 0, 0, 0, 0);
-  ASSERT_EQ(craft->pendingReward(), 14);
+  ASSERT_EQ(craft->pendingReward(), flight::Reward::kAllBlue);
   const float ahead[2] = {0, 200};
   const int state = Flight(*s, w, ahead, 0.3f, 1000);
   ASSERT_GE(state, Craft::kStateCrashed) << w.fault();
   ASSERT_LE(state, Craft::kStateRightTipHit);
   ASSERT_TRUE(w.FramesUntil([&] { return s->RestsOnPad(0); }, 60)) << w.fault();
-  EXPECT_EQ(craft->pendingReward(), 0);
+  EXPECT_EQ(craft->pendingReward(), flight::Reward::kNone);
   EXPECT_TRUE(game->getSettings()->getBoolean(0x36c7c4c1));
   // The final achievement in flight.
   s->Steer(0, 0);

@@ -13,13 +13,14 @@
 #include "FernixGame.h"
 #include "FlightScenes.h"
 #include "FramePixels.h"
+#include "KitEvents.h"
 #include "ShellApp.h"
 
 namespace progress_screen_test {
 
 using namespace flightscenes;
-
-constexpr uint32_t kTouchDown = 0x8918794C;
+using flight::kKitMappedPress;
+using flight::kKitTouchDown;
 
 class Loading : public ::testing::Test {
  protected:
@@ -90,7 +91,7 @@ TEST_F(Loading, OpeningEndsThenLoadingWaitsLoadsAndFinishesOnce) {
   screen->ClearInterrupt();
   screen->HandleUpdate(16);
   EXPECT_EQ(screen->GetInterrupt(), 0);
-  EXPECT_EQ(screen->HandleEvent(kTouchDown, 0, 10 << 16 | 10), 1);
+  EXPECT_EQ(screen->HandleEvent(kKitTouchDown, 0, 10 << 16 | 10), 1);
   EXPECT_EQ(screen->GetInterrupt(), 1);
   EXPECT_GT(screen->HandleRender(), 0);
 }
@@ -100,13 +101,13 @@ TEST_F(Loading, TapDuringTheOpeningSkipsAndRestartsTheWait) {
   screen->HandleUpdate(0);
   screen->HandleUpdate(700);
   EXPECT_EQ(screen->elapsed(), 700);
-  EXPECT_EQ(screen->HandleEvent(kTouchDown, 0, 0), 0);  // passed on after the skip
+  EXPECT_EQ(screen->HandleEvent(kKitTouchDown, 0, 0), 0);  // passed on after the skip
   EXPECT_EQ(screen->currentScene(), 1);
   EXPECT_EQ(screen->elapsed(), 0);
   EXPECT_EQ(screen->minimumTime(), static_cast<int>(kLoadingMs));
   EXPECT_EQ(screen->GetInterrupt(), 0);
   // A tap before loading has finished is passed on and changes nothing.
-  EXPECT_EQ(screen->HandleEvent(0x35C43E56, 0, 0), 0);
+  EXPECT_EQ(screen->HandleEvent(kKitMappedPress, 0, 0), 0);
   EXPECT_EQ(screen->currentScene(), 1);
   EXPECT_EQ(screen->GetInterrupt(), 0);
   // The softkey action backs out.
@@ -117,7 +118,7 @@ TEST_F(Loading, TapDuringTheOpeningSkipsAndRestartsTheWait) {
 TEST_F(Loading, MinimumOfZeroLoadsInTheLoadingScenesFirstUpdate) {
   // A loading scene without animations waits 0 ms.
   Make({kOpeningScene, kStillScene}, 0);
-  screen->HandleEvent(kTouchDown, 0, 0);
+  screen->HandleEvent(kKitTouchDown, 0, 0);
   EXPECT_EQ(screen->minimumTime(), 0);
   screen->HandleUpdate(16);
   EXPECT_TRUE(screen->loadingStarted());
@@ -125,7 +126,7 @@ TEST_F(Loading, MinimumOfZeroLoadsInTheLoadingScenesFirstUpdate) {
 
 TEST_F(Loading, LoadingSceneShowsTheIslandUnderTheSky) {
   Make({kOpeningScene, kLoadingScene}, 0);
-  screen->HandleEvent(kTouchDown, 0, 0);
+  screen->HandleEvent(kKitTouchDown, 0, 0);
   screen->HandleUpdate(16);
   ASSERT_EQ(screen->HandleRender(), 1);
   const framepixels::Frame f{96, 64, shell.gl.ReadPixels()};
@@ -183,7 +184,7 @@ TEST_F(Loading, ScenesBeyondTwoAreIgnoredAndAFailedBankCountsAsDone) {
   EXPECT_EQ(screen->sceneCount(), 2);
   screen->SetResInfo(&bank, 0x05000777, 0);  // no such bank
   ASSERT_EQ(screen->Start(), 0);
-  screen->HandleEvent(kTouchDown, 0, 0);
+  screen->HandleEvent(kKitTouchDown, 0, 0);
   screen->HandleUpdate(0);
   screen->HandleUpdate(kLoadingMs);
   screen->HandleUpdate(16);

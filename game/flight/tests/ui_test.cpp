@@ -56,7 +56,7 @@ class Overlay : public ::testing::Test {
 TEST_F(Overlay, FadesCoverAndClear) {
   ui->setFadeColor(255, 255, 255);
   EXPECT_EQ(ui->getFadeStatus(), UI::kClear);
-  ui->fade(1, 0.35f, 250, 0);
+  ui->fade(UI::kFadeOut, 0.35f, 250, 0);
   EXPECT_EQ(ui->getFadeStatus(), UI::kFadingOut);
   ui->update(100);
   ui->update(150);
@@ -64,7 +64,7 @@ TEST_F(Overlay, FadesCoverAndClear) {
   EXPECT_EQ(ui->getFadeAlpha(), 89);
   EXPECT_EQ(FadeOver(), 0x595959u);  // white at 89 of 255 over black
 
-  ui->fade(1, 1.0f, 1000, 0);  // a stronger cover: only the remaining 650 ms
+  ui->fade(UI::kFadeOut, 1.0f, 1000, 0);  // a stronger cover: only the remaining 650 ms
   EXPECT_EQ(ui->getFadeAlpha(), 89);
   ui->update(649);
   EXPECT_EQ(ui->getFadeStatus(), UI::kFadingOut);
@@ -72,7 +72,7 @@ TEST_F(Overlay, FadesCoverAndClear) {
   EXPECT_EQ(ui->getFadeStatus(), UI::kCovered);
   EXPECT_EQ(ui->getFadeAlpha(), 255);
 
-  ui->fade(-1, 1.0f, 1000, 0);
+  ui->fade(UI::kFadeIn, 1.0f, 1000, 0);
   EXPECT_EQ(ui->getFadeAlpha(), 255);
   EXPECT_EQ(ui->getFadeStatus(), UI::kFadingIn);
   ui->update(910);
@@ -82,13 +82,13 @@ TEST_F(Overlay, FadesCoverAndClear) {
   EXPECT_EQ(ui->getFadeStatus(), UI::kClear);
   EXPECT_EQ(ui->getFadeAlpha(), 0);
 
-  ui->fade(-1, 1.0f, 1000, 0.35f);  // fades in, then stays covered at 0.35
+  ui->fade(UI::kFadeIn, 1.0f, 1000, 0.35f);  // fades in, then stays covered at 0.35
   ui->update(1000);
   EXPECT_EQ(ui->getFadeStatus(), UI::kCovered);
   EXPECT_FLOAT_EQ(ui->getFadeOpacity(), 0.35f);
   EXPECT_EQ(ui->getFadeAlpha(), 89);
 
-  ui->fade(1, 0.5f, 0, 0);  // no time: done at once, no division by zero
+  ui->fade(UI::kFadeOut, 0.5f, 0, 0);  // no time: done at once, no division by zero
   EXPECT_EQ(ui->getFadeStatus(), UI::kCovered);
   EXPECT_EQ(ui->getFadeAlpha(), 127);
 }

@@ -20,6 +20,7 @@
 #include "VIdirorOdov.h"
 #include "FlightScenes.h"
 #include "JNILink.h"
+#include "KitEvents.h"
 #include "Menu.h"
 #include "ShellApp.h"
 #include "UI.h"
@@ -373,7 +374,7 @@ bool Opening(Session& s, const std::function<void(const Shot&)>& onShot, std::st
       onShot({"flight_opening",
               "the opening at dawn: the glider sweeping in over the sea towards the island's "
               "green hill, the sun over it"});
-    screen->HandleEvent(0x8918794C, 0, 0);
+    screen->HandleEvent(flight::kKitTouchDown, 0, 0);
     ok = ok && Step(log, screen->currentScene() == 1, "a tap skips to the loading scene");
   }
   screen->Stop();
