@@ -458,13 +458,7 @@ void FernixGame::StepClosingCutscene() {
   m_worlds[k] = nullptr;
   delete m_animators[k];
   m_animators[k] = nullptr;
-  if (m_craft != nullptr) {
-    if (m_cutsceneOutsideFlight)
-      m_craft->setLevel(-1, 0);
-    else
-      m_craft->handleEvent(kGliderRearmGroups, 0, 0, 0, 0);
-  }
-  m_state = kPlay;
+  BackToPlay();
   AdEvent(kAdPlay);
 }
 

@@ -411,8 +411,9 @@ void FernixGame::BackAction() {
   }
 }
 
-void FernixGame::SkipCutscene() {
-  m_paused = 0;
+// After a cutscene, shown or skipped: the glider leaves the level a cutscene outside flight
+// entered, or gets its collectibles again in flight, and play goes on.
+void FernixGame::BackToPlay() {
   if (m_craft != nullptr) {
     if (m_cutsceneOutsideFlight)
       m_craft->setLevel(-1, 0);
@@ -420,6 +421,11 @@ void FernixGame::SkipCutscene() {
       m_craft->handleEvent(kGliderRearmGroups, 0, 0, 0, 0);
   }
   m_state = kPlay;
+}
+
+void FernixGame::SkipCutscene() {
+  m_paused = 0;
+  BackToPlay();
   UncoverSkipped();
 }
 

@@ -181,29 +181,13 @@ m3g::INode* GetINodeChild(m3g::INode* node, int index) {
 
 namespace {
 
-int BytesPerPixel(int32_t format) {
-  switch (format) {
-    case m3g::kFormatAlpha:
-    case m3g::kFormatLuminance:
-      return 1;
-    case m3g::kFormatLuminanceAlpha:
-      return 2;
-    case m3g::kFormatRGB:
-      return 3;
-    case m3g::kFormatRGBA:
-      return 4;
-    default:
-      return 0;
-  }
-}
-
 // Resamples the image in place to its size times factor (bilinear, the colour
 // weighted by its alpha so that transparent pixels lend no colour to the rim).
 void ScaleImage(m3g::IImage2D* image, float factor) {
   m3g::swvImage* record = image->getRecord();
   if (record == nullptr || record->pixels == nullptr) return;
   const int w = record->width, h = record->height, format = record->format;
-  const int bpp = BytesPerPixel(format);
+  const int bpp = m3g::BytesPerPixel(format);
   const int nw = static_cast<int>(lroundf(static_cast<float>(w) * factor));
   const int nh = static_cast<int>(lroundf(static_cast<float>(h) * factor));
   if (bpp == 0 || w <= 0 || h <= 0 || nw <= 0 || nh <= 0 || nw > 2048 || nh > 2048 ||

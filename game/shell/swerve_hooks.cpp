@@ -497,22 +497,6 @@ struct ImageBinding {
   ICRenderSurface* previous;
 };
 
-int32_t BytesPerPixel(int32_t format) {
-  switch (format) {
-    case m3g::kFormatAlpha:
-    case m3g::kFormatLuminance:
-      return 1;
-    case m3g::kFormatLuminanceAlpha:
-      return 2;
-    case m3g::kFormatRGB:
-      return 3;
-    case m3g::kFormatRGBA:
-      return 4;
-    default:
-      return 0;
-  }
-}
-
 }  // namespace
 
 int32_t swvGLBindImage(swvImage* image) {
@@ -547,7 +531,7 @@ int32_t swvGLReleaseImage(swvImage* image, void* context) {
   if (!swvGLRebindImage(image, context)) return 0;
   int32_t result = 0;
   const int32_t width = image->width, height = image->height;
-  const int32_t bpp = BytesPerPixel(image->format);
+  const int32_t bpp = m3g::BytesPerPixel(image->format);
   const int64_t bytes = static_cast<int64_t>(width) * height * 4;
   uint8_t* rgba = width > 0 && height > 0 && bytes <= 0x7FFFFFFF
                       ? static_cast<uint8_t*>(np_malloc(static_cast<int>(bytes)))

@@ -273,6 +273,7 @@ class FernixGame : public CraftHost, public PopupHost, public MenuHost {
   void StartFinal();
   // A cutscene that cannot be shown: straight back to play.
   void SkipCutscene();
+  void BackToPlay();
   // Fades in a screen left black (not one dimmed under a menu) for a scene that did not come.
   void UncoverSkipped();
   // Whether pointer input reaches the menus, popups and the game now.

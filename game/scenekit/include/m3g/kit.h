@@ -61,6 +61,23 @@ enum : int32_t {
   kFormatRGBA = 100,
 };
 
+// Bytes a pixel takes in an image of the format; 0 for a number that names no format.
+constexpr int32_t BytesPerPixel(int32_t format) {
+  switch (format) {
+    case kFormatAlpha:
+    case kFormatLuminance:
+      return 1;
+    case kFormatLuminanceAlpha:
+      return 2;
+    case kFormatRGB:
+      return 3;
+    case kFormatRGBA:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
 // Camera projections: a generic 4x4 matrix, a parallel and a perspective one.
 enum : int32_t { kProjectionGeneric = 48, kProjectionParallel = 49, kProjectionPerspective = 50 };
 
