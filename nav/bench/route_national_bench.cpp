@@ -34,6 +34,7 @@
 #include "map_traffic.h"
 #include "nav_modules.h"
 #include "pub_error.h"
+#include "route_alt.h"
 #include "route_bench_leg.h"
 #include "route_fixture.h"
 #include "route_search.h"
@@ -182,62 +183,27 @@ class Peers {
   // ALT: A* bounded by the triangle inequality over landmarks, the four junctions farthest
   // toward the network's corners, each with its costs from and to every junction (made once).
   PeerRoute Alt(const std::vector<End>& from, const std::vector<End>& to) {
-    if (fromMark_.empty()) MakeLandmarks();
+    if (!alt_.Made())
+      alt_.Make(g_, boost::get(boost::edge_bundle, g_), back_,
+                boost::get(boost::edge_bundle, back_), lon_, lat_,
+                [&](Vertex v) { return v == Find(v) && lon_[v] != 0; });
     return Informed(from, to, [&](Vertex v) {
       uint64_t m = kInf;
-      for (const End& e : to) {
-        uint64_t b = 0;
-        for (size_t k = 0; k < fromMark_.size(); ++k) {
-          const uint64_t fv = fromMark_[k][v], ft = fromMark_[k][e.v];
-          const uint64_t tv = toMark_[k][v], tt = toMark_[k][e.v];
-          if (fv != kInf && ft != kInf && ft > fv) b = std::max(b, ft - fv);
-          if (tv != kInf && tt != kInf && tv > tt) b = std::max(b, tv - tt);
-        }
-        m = std::min(m, b);
-      }
+      for (const End& e : to) m = std::min(m, alt_.Bound(v, e.v));
       return m;
     });
   }
   // A* with a binary heap and the lower bound h of the way on to the destination.
   template <class H>
   PeerRoute Informed(const std::vector<End>& from, const std::vector<End>& to, H h) {
-    ++clock_;
-    if (stamp_.size() != n_) stamp_.assign(n_, 0);
-    using Item = std::pair<uint64_t, Vertex>;
-    std::priority_queue<Item, std::vector<Item>, std::greater<>> q;
-    auto push = [&](Vertex v, uint64_t d, Vertex from) {
-      if (stamp_[v] != clock_ || d < dist_[v]) {
-        stamp_[v] = clock_;
-        dist_[v] = d;
-        pred_[v] = from;
-        q.push({d + h(v), v});
-      }
-    };
-    for (const End& e : from) push(e.v, e.w, e.v);
-    for (const End& e : to) toTarget_[e.v] = std::min(toTarget_[e.v], e.w);
-    uint64_t best = kInf;
     Vertex last = 0;
-    while (!q.empty()) {
-      const auto [f, v] = q.top();
-      q.pop();
-      if (f >= best) break;
-      const uint64_t d = dist_[v];
-      if (f != d + h(v)) continue;
-      if (toTarget_[v] != kInf && d + toTarget_[v] < best) best = d + toTarget_[v], last = v;
-      for (auto [e, end] = boost::out_edges(v, g_); e != end; ++e)
-        push(boost::target(*e, g_), d + g_[*e], v);
-    }
-    for (const End& e : to) toTarget_[e.v] = kInf;
+    const uint64_t best = kqbench::AStarSearch(g_, boost::get(boost::edge_bundle, g_), from, to, h,
+                                               &dist_, &pred_, &stamp_, &clock_, &toTarget_, &last);
     return Route(best, last);
   }
   // The landmark tables: entries a junction, and their bytes (none before the first ALT search).
-  size_t TableEntries() const { return fromMark_.size() + toMark_.size(); }
-  size_t TableBytes() const {
-    size_t n = 0;
-    for (const auto* marks : {&fromMark_, &toMark_})
-      for (const auto& v : *marks) n += v.capacity() * sizeof(uint64_t);
-    return n;
-  }
+  size_t TableEntries() const { return alt_.Entries(); }
+  size_t TableBytes() const { return alt_.Bytes(); }
   // Whether r is a path of the graph from a start end to a destination end costing r.cost.
   bool Checks(const PeerRoute& r, const std::vector<End>& from, const std::vector<End>& to) const {
     if (r.path.empty()) return false;
@@ -270,34 +236,13 @@ class Peers {
     std::reverse(r.path.begin(), r.path.end());
     return r;
   }
-  void MakeLandmarks() {
-    const auto index = boost::get(boost::vertex_index, g_);
-    for (const auto& [sx, sy] : {std::pair{1, 1}, {1, -1}, {-1, 1}, {-1, -1}}) {
-      Vertex mark = 0;
-      int64_t most = INT64_MIN;
-      for (Vertex v = 0; v < n_; ++v) {
-        const int64_t at = int64_t{sx} * lon_[v] + int64_t{sy} * lat_[v];
-        if (v == Find(v) && lon_[v] != 0 && at > most) most = at, mark = v;
-      }
-      auto costs = [&](const Graph& g, std::vector<std::vector<uint64_t>>* out) {
-        out->emplace_back(n_, kInf);
-        boost::dijkstra_shortest_paths(
-            g, mark,
-            boost::distance_map(boost::make_iterator_property_map(out->back().begin(), index))
-                .weight_map(boost::get(boost::edge_bundle, g))
-                .distance_inf(kInf));
-      };
-      costs(g_, &fromMark_);
-      costs(back_, &toMark_);
-    }
-  }
   const std::vector<rfx::Mesh>& ms_;
   std::map<uint32_t, size_t> index_;
   std::vector<uint32_t> base_, parent_;
   std::vector<Vertex> pred_;  // per vertex: where the way to it came from, itself at a start
   uint32_t n_ = 0;
   Graph g_, back_;  // the junction graph and the same with every arc turned round
-  std::vector<std::vector<uint64_t>> fromMark_, toMark_;  // per landmark: costs from it, to it
+  kqbench::AltLandmarks<Graph> alt_;
   std::vector<int32_t> lon_, lat_;
   std::vector<uint64_t> dist_, toTarget_;
   std::vector<boost::two_bit_color_type> color_;
