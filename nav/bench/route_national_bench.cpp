@@ -10,15 +10,21 @@
 // peer's route must be a path of the graph costing what the peer says, level 0 alone must cost
 // what the peers cost; a climbed leg's cost is printed over theirs. Then the times
 // (interleaved rounds, thread CPU time; with levels warm also the slowest leg's, its median over
-// the rounds), the resident peak of one cold search with levels, and a
-// table of every size with growth exponents over the number of roads. Quick mode (`--quick`):
-// 1,024 meshes only (about 4 s to generate), two legs, two rounds.
+// the rounds; the lines with levels say that ours is then an approximate route, with its cost
+// over the optimum, against exact peers), the memory of every side on level 0 (one warm corner
+// search's resident peak, and what each keeps between searches: our kept blocks, the peers'
+// graphs and arrays, ALT's landmark tables), the resident peak of one cold search with levels,
+// and a table of every size with growth exponents over the number of roads. Quick mode (`--quick`):
+// 1,024 meshes only (about 4 s to generate), two legs, two rounds. `<bench> SIDE`: the network
+// of SIDE x SIDE meshes only; `<bench> SIDE level0`: of it only the level-0 searches, ours
+// against the peers (answers and times), as a profile of them wants.
 #include <boost/graph/compressed_sparse_row_graph.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
 #include <boost/graph/two_bit_color_map.hpp>
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <queue>
 #include <random>
 #include <string>
@@ -28,6 +34,7 @@
 #include "map_traffic.h"
 #include "nav_modules.h"
 #include "pub_error.h"
+#include "route_alt.h"
 #include "route_bench_leg.h"
 #include "route_fixture.h"
 #include "route_search.h"
@@ -176,54 +183,27 @@ class Peers {
   // ALT: A* bounded by the triangle inequality over landmarks, the four junctions farthest
   // toward the network's corners, each with its costs from and to every junction (made once).
   PeerRoute Alt(const std::vector<End>& from, const std::vector<End>& to) {
-    if (fromMark_.empty()) MakeLandmarks();
+    if (!alt_.Made())
+      alt_.Make(g_, boost::get(boost::edge_bundle, g_), back_,
+                boost::get(boost::edge_bundle, back_), lon_, lat_,
+                [&](Vertex v) { return v == Find(v) && lon_[v] != 0; });
     return Informed(from, to, [&](Vertex v) {
       uint64_t m = kInf;
-      for (const End& e : to) {
-        uint64_t b = 0;
-        for (size_t k = 0; k < fromMark_.size(); ++k) {
-          const uint64_t fv = fromMark_[k][v], ft = fromMark_[k][e.v];
-          const uint64_t tv = toMark_[k][v], tt = toMark_[k][e.v];
-          if (fv != kInf && ft != kInf && ft > fv) b = std::max(b, ft - fv);
-          if (tv != kInf && tt != kInf && tv > tt) b = std::max(b, tv - tt);
-        }
-        m = std::min(m, b);
-      }
+      for (const End& e : to) m = std::min(m, alt_.Bound(v, e.v));
       return m;
     });
   }
   // A* with a binary heap and the lower bound h of the way on to the destination.
   template <class H>
   PeerRoute Informed(const std::vector<End>& from, const std::vector<End>& to, H h) {
-    ++clock_;
-    if (stamp_.size() != n_) stamp_.assign(n_, 0);
-    using Item = std::pair<uint64_t, Vertex>;
-    std::priority_queue<Item, std::vector<Item>, std::greater<>> q;
-    auto push = [&](Vertex v, uint64_t d, Vertex from) {
-      if (stamp_[v] != clock_ || d < dist_[v]) {
-        stamp_[v] = clock_;
-        dist_[v] = d;
-        pred_[v] = from;
-        q.push({d + h(v), v});
-      }
-    };
-    for (const End& e : from) push(e.v, e.w, e.v);
-    for (const End& e : to) toTarget_[e.v] = std::min(toTarget_[e.v], e.w);
-    uint64_t best = kInf;
     Vertex last = 0;
-    while (!q.empty()) {
-      const auto [f, v] = q.top();
-      q.pop();
-      if (f >= best) break;
-      const uint64_t d = dist_[v];
-      if (f != d + h(v)) continue;
-      if (toTarget_[v] != kInf && d + toTarget_[v] < best) best = d + toTarget_[v], last = v;
-      for (auto [e, end] = boost::out_edges(v, g_); e != end; ++e)
-        push(boost::target(*e, g_), d + g_[*e], v);
-    }
-    for (const End& e : to) toTarget_[e.v] = kInf;
+    const uint64_t best = kqbench::AStarSearch(g_, boost::get(boost::edge_bundle, g_), from, to, h,
+                                               &dist_, &pred_, &stamp_, &clock_, &toTarget_, &last);
     return Route(best, last);
   }
+  // The landmark tables: entries a junction, and their bytes (none before the first ALT search).
+  size_t TableEntries() const { return alt_.Entries(); }
+  size_t TableBytes() const { return alt_.Bytes(); }
   // Whether r is a path of the graph from a start end to a destination end costing r.cost.
   bool Checks(const PeerRoute& r, const std::vector<End>& from, const std::vector<End>& to) const {
     if (r.path.empty()) return false;
@@ -256,34 +236,13 @@ class Peers {
     std::reverse(r.path.begin(), r.path.end());
     return r;
   }
-  void MakeLandmarks() {
-    const auto index = boost::get(boost::vertex_index, g_);
-    for (const auto& [sx, sy] : {std::pair{1, 1}, {1, -1}, {-1, 1}, {-1, -1}}) {
-      Vertex mark = 0;
-      int64_t most = INT64_MIN;
-      for (Vertex v = 0; v < n_; ++v) {
-        const int64_t at = int64_t{sx} * lon_[v] + int64_t{sy} * lat_[v];
-        if (v == Find(v) && lon_[v] != 0 && at > most) most = at, mark = v;
-      }
-      auto costs = [&](const Graph& g, std::vector<std::vector<uint64_t>>* out) {
-        out->emplace_back(n_, kInf);
-        boost::dijkstra_shortest_paths(
-            g, mark,
-            boost::distance_map(boost::make_iterator_property_map(out->back().begin(), index))
-                .weight_map(boost::get(boost::edge_bundle, g))
-                .distance_inf(kInf));
-      };
-      costs(g_, &fromMark_);
-      costs(back_, &toMark_);
-    }
-  }
   const std::vector<rfx::Mesh>& ms_;
   std::map<uint32_t, size_t> index_;
   std::vector<uint32_t> base_, parent_;
   std::vector<Vertex> pred_;  // per vertex: where the way to it came from, itself at a start
   uint32_t n_ = 0;
   Graph g_, back_;  // the junction graph and the same with every arc turned round
-  std::vector<std::vector<uint64_t>> fromMark_, toMark_;  // per landmark: costs from it, to it
+  kqbench::AltLandmarks<Graph> alt_;
   std::vector<int32_t> lon_, lat_;
   std::vector<uint64_t> dist_, toTarget_;
   std::vector<boost::two_bit_color_type> color_;
@@ -369,7 +328,9 @@ struct Row {
   int failed;
 };
 
-Row RunSize(int side, bool quick) {
+// level0Only: the level-0 searches alone, ours against the peers (answers and times), for a
+// profile of them; nothing with levels.
+Row RunSize(int side, bool quick, bool level0Only) {
   Row row{};
   const double t0 = kqbench::WallMicros();
   const rfx::GridOptions grid{
@@ -436,9 +397,9 @@ Row RunSize(int side, bool quick) {
                     static_cast<unsigned long long>(dij), static_cast<unsigned long long>(lr.cost));
     ff.Open();
     const uint64_t flatCost = Ours(l, flat, ref, nullptr);
-    fu.Open();
     bool climbed = false;
-    uint64_t upCost = Ours(l, up, ref, &climbed);
+    uint64_t upCost = flatCost;
+    if (!level0Only) fu.Open(), upCost = Ours(l, up, ref, &climbed);
     if (kqbench::Skewed() && i == 0) upCost = kInf;
     if (dij != ast || flatCost != dij)
       kqbench::Fail(kName, "%zu meshes, leg %zu: level 0 %llu, Dijkstra %llu, A* %llu", ms.size(),
@@ -451,11 +412,16 @@ Row RunSize(int side, bool quick) {
     }
     optimum[i] = dij;
     if (dij == kInf) continue;
+    if (level0Only) {
+      printf("%zu meshes, leg %zu: level 0 cost %llu = Dijkstra = A* = ALT\n", ms.size(), i,
+             static_cast<unsigned long long>(dij));
+      continue;
+    }
     const double ratio = static_cast<double>(upCost) / static_cast<double>(dij);
     ratios.push_back(ratio);
     printf(
-        "%zu meshes, leg %zu: level 0 cost %llu = Dijkstra = A* = ALT; with levels %llu (%s), %.4f "
-        "x\n",
+        "%zu meshes, leg %zu: level 0 cost %llu = Dijkstra = A* = ALT (exact); with levels "
+        "(approximate) %llu (%s), %.4f x\n",
         ms.size(), i, static_cast<unsigned long long>(dij), static_cast<unsigned long long>(upCost),
         climbed ? "climbed" : "level 0", ratio);
   }
@@ -463,7 +429,7 @@ Row RunSize(int side, bool quick) {
   row.medianRatio = kqbench::Median(ratios);
   // Every route style: the chain with levels against the style's level-0 optimum (in style 4
   // the optimum is the peers' cost).
-  for (int style = 0; style < 5; ++style) {
+  for (int style = 0; style < (level0Only ? 0 : 5); ++style) {
     g_ucLeadStyle = static_cast<uint8_t>(style);
     std::vector<double> climbedRatios;
     for (size_t i = 0; i < legs.size(); ++i) {
@@ -505,6 +471,7 @@ Row RunSize(int side, bool quick) {
                  &to);
       for (int k = 0; k < 6; ++k) {
         const int sideNo = (k + round + static_cast<int>(i)) % 6;
+        if (level0Only && (sideNo == 3 || sideNo == 4)) continue;
         if (sideNo == 0) ff.Open(), Search(legs[i], flat);  // warm up its blocks
         if (sideNo == 3) fu.Open(), Search(legs[i], up);
         if (sideNo == 4) fu.Open();
@@ -522,15 +489,28 @@ Row RunSize(int side, bool quick) {
     if (round == 0) continue;
     for (int k = 0; k < 6; ++k) t[k].push_back(sum[k] / legs.size());
   }
-  char what[96];
+  char what[320];
   snprintf(what, sizeof what, "%zu meshes, level 0 alone warm against Dijkstra", ms.size());
   kqbench::PrintRatio(what, t[0], t[1]);
   snprintf(what, sizeof what, "%zu meshes, level 0 alone warm against A*", ms.size());
   kqbench::PrintRatio(what, t[0], t[2]);
-  snprintf(what, sizeof what, "%zu meshes, with levels warm against Dijkstra", ms.size());
+  if (level0Only) {
+    snprintf(what, sizeof what, "%zu meshes, level 0 alone warm against ALT", ms.size());
+    kqbench::PrintRatio(what, t[0], t[5]);
+    return row;
+  }
+  // With levels ours climbs to the coarser levels and gives an approximate route; the peers give
+  // the optimum. The lines say so, with what the climbed routes cost over it.
+  char climbedNote[160];
+  snprintf(climbedNote, sizeof climbedNote,
+           "ours approximate (climbed routes costing %.4f median, %.4f worst over the optimum)",
+           row.medianRatio, row.worstRatio);
+  snprintf(what, sizeof what, "%zu meshes, with levels warm, %s, against Dijkstra (exact)",
+           ms.size(), climbedNote);
   kqbench::PrintRatio(what, t[3], t[1]);
   // The limit for reference: landmark A* on level 0 (its landmarks made before the rounds).
-  snprintf(what, sizeof what, "%zu meshes, with levels warm against ALT", ms.size());
+  snprintf(what, sizeof what, "%zu meshes, with levels warm, %s, against ALT (exact)", ms.size(),
+           climbedNote);
   kqbench::PrintRatio(what, t[3], t[5]);
   snprintf(what, sizeof what, "%zu meshes, level 0 alone warm against ALT", ms.size());
   kqbench::PrintRatio(what, t[0], t[5]);
@@ -549,6 +529,38 @@ Row RunSize(int side, bool quick) {
   row.peakCold = kqbench::ChildKiB([&] { fu.Open(); }, [&] { Search(legs[0], up); });
   printf("memory: %zu meshes, one cold corner search with levels: resident peak %ld KiB\n",
          ms.size(), row.peakCold);
+  // Every side on level 0: one warm corner search's resident peak, and what each side keeps
+  // between searches (ours its kept blocks; the peers their graphs, per-junction arrays and, for
+  // ALT, its landmark tables).
+  {
+    const Leg& l = legs[0];
+    std::vector<End> from, to;
+    peers.Ends(l.ma, l.ra, l.da, l.mb, l.rb, l.db, &from, &to);
+    auto nothing = [] {};
+    const long oursPeak =
+        kqbench::ChildKiB([&] { ff.Open(), Search(l, flat); }, [&] { Search(l, flat); });
+    const long dijPeak = kqbench::ChildKiB(nothing, [&] { peers.Dijkstra(from, to); });
+    const long astPeak = kqbench::ChildKiB(nothing, [&] { peers.AStar(from, to); });
+    const long altPeak = kqbench::ChildKiB(nothing, [&] { peers.Alt(from, to); });
+    printf(
+        "memory: %zu meshes, level 0 alone, one warm corner search: resident peak over what was "
+        "resident before it (child process): ours %ld KiB, Dijkstra %ld KiB, A* %ld KiB, ALT %ld "
+        "KiB\n",
+        ms.size(), oursPeak, dijPeak, astPeak, altPeak);
+    const long oursKept = kqbench::ChildKiB([&] { ff.Open(); }, [&] { Search(l, flat); }, true);
+    std::unique_ptr<Peers> built;
+    const long graphKept = kqbench::ChildKiB(
+        nothing, [&] { built = std::make_unique<Peers>(up); }, true);
+    const long tablesKept = kqbench::ChildKiB([&] { built = std::make_unique<Peers>(up); },
+                                              [&] { built->Alt(from, to); }, true);
+    printf(
+        "memory: %zu meshes, level 0 alone, kept between searches (resident, child process): "
+        "ours %ld KiB (the blocks kept after a cold corner search), Dijkstra and A* %ld KiB (the "
+        "junction graph, its reversed copy and the per-junction arrays), ALT those and %ld KiB "
+        "more (its landmark tables, %zu entries a junction, %.1f MiB)\n",
+        ms.size(), oursKept, graphKept, tablesKept, peers.TableEntries(),
+        static_cast<double>(peers.TableBytes()) / (1 << 20));
+  }
   const RouteKeptInfo kept = Route_KeptInfo();
   printf("memory: %zu meshes, kept blocks after the runs: %u blocks, %.1f MiB (cap %llu MiB)\n",
          ms.size(), kept.ulBlocks, static_cast<double>(kept.ullBytes) / (1 << 20),
@@ -582,8 +594,13 @@ int main(int argc, char** argv) {
       static_cast<unsigned long long>(kKeptBudget >> 20));
   std::vector<int> sides = quick ? std::vector<int>{32} : std::vector<int>{4, 16, 32, 64};
   if (argc > 1 && !quick) sides = {std::atoi(argv[1])};
+  const bool level0Only = argc > 2 && !quick && std::string(argv[2]) == "level0";
   std::vector<Row> rows;
-  for (int s : sides) rows.push_back(RunSize(s, quick));
+  for (int s : sides) rows.push_back(RunSize(s, quick, level0Only));
+  if (level0Only) {
+    ROUTE_Release();
+    return 0;
+  }
   printf(
       "\n| meshes / roads | corner km | gen s | level 0 warm ms | Dijkstra ms | A* ms | levels "
       "warm / cold ms | levels warm slowest leg ms | cold peak KiB | with levels/optimum worst, "

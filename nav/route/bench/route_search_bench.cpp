@@ -9,7 +9,9 @@
 // starts from the start road's traversals at the cost of the part driven and ends at the
 // destination point, reached from the traversals before the destination road at the cost of the
 // part of it driven. For this style the junction graph (junctions as vertices, an edge per road and
-// direction) gives the same answers with fewer vertices, so the peer is timed on it as well. Before
+// direction) gives the same answers with fewer vertices, so the peer is timed on it as well, and
+// beside it ALT (A* bounded over four corner landmarks, the national benchmark's, route_alt.h),
+// its landmark tables made once before anything is timed, their time and memory printed. Before
 // anything is timed, every leg's answers must be the same on all sides: the same cost, and the same
 // roads in the same order driven the same way, or, where two routes cost the same and a side takes
 // the other, roads that drive the leg on the graph at that cost.
@@ -53,6 +55,7 @@
 #include "kq/testing.h"
 #include "map_traffic.h"
 #include "nav_modules.h"
+#include "route_alt.h"
 #include "route_bench_leg.h"
 #include "route_fixture.h"
 #include "route_search.h"
@@ -328,6 +331,8 @@ class RoadPeer : public Peer {
   std::vector<std::vector<Vertex>> preds_;
 };
 
+double CpuMicros();
+
 // A smaller graph with the same answers for this network and style (no turn terms): junctions as
 // vertices (a border node pair is one junction), one edge per road and direction.
 class JunctionPeer : public Peer {
@@ -362,19 +367,73 @@ class JunctionPeer : public Peer {
         }
       }
     Build(dense.size(), edges, props);
+    for (auto& e : edges) std::swap(e.first, e.second);
+    back_ = Graph(boost::edges_are_unsorted_multi_pass, edges.begin(), edges.end(), props.begin(),
+                  dense.size());
+    lon_.assign(dense.size(), 0);
+    lat_.assign(dense.size(), 0);
+    for (const auto& [key, v] : vertex_) {
+      const rfx::Node& n = ms_[key.first].nodes[key.second];
+      if (n.lon != 0) lon_[v] = n.lon, lat_[v] = n.lat;
+    }
+    altDist_.assign(dense.size(), kInf);
+    altPred_.assign(dense.size(), 0);
+    toTarget_.assign(dense.size(), kInf);
   }
   Answer Search(const Leg& l) {
-    const rfx::Road& a = ms_[l.ma].roads[l.ra];
-    const rfx::Road& b = ms_[l.mb].roads[l.rb];
     std::vector<End> from, to;
-    // The start road's own part is the source edge; the roads after it are graph edges.
-    from.push_back({V(l.ma, a.end), Cost(a, a.length - 10ull * l.da), {a.guide, false}});
-    if (a.travel == kTwoWay)
-      from.push_back({V(l.ma, a.start), Cost(a, 10ull * l.da), {a.guide, true}});
-    to.push_back({V(l.mb, b.start), Cost(b, 10ull * l.db), {b.guide, false}});
-    if (b.travel == kTwoWay)
-      to.push_back({V(l.mb, b.end), Cost(b, b.length - 10ull * l.db), {b.guide, true}});
+    Ends(l, &from, &to);
     return Peer::Search(from, to);
+  }
+  // ALT's preparation: its landmark tables (the thread's CPU time it took, in microseconds).
+  double MakeAlt() {
+    const double t0 = CpuMicros();
+    alt_.Make(g_, boost::get(&EdgeProp::w, g_), back_, boost::get(&EdgeProp::w, back_), lon_, lat_,
+              [&](Vertex v) { return lon_[v] != 0; });
+    return CpuMicros() - t0;
+  }
+  size_t AltEntries() const { return alt_.Entries(); }
+  size_t AltBytes() const { return alt_.Bytes(); }
+  // ALT on the junction graph (the tables made first when they are not yet): the route's roads,
+  // the start road, each junction's cheapest edge to the next, the destination road.
+  Answer Alt(const Leg& l) {
+    if (!alt_.Made()) MakeAlt();
+    std::vector<End> from, to;
+    Ends(l, &from, &to);
+    uint32_t last = 0;
+    const uint64_t best = kqbench::AStarSearch(
+        g_, boost::get(&EdgeProp::w, g_), from, to,
+        [&](Vertex v) {
+          uint64_t m = kInf;
+          for (const End& e : to) m = std::min(m, alt_.Bound(v, e.v));
+          return m;
+        },
+        &altDist_, &altPred_, &stamp_, &clock_, &toTarget_, &last);
+    Answer ans;
+    if (best == kInf) return ans;
+    ans.cost = best;
+    std::vector<uint32_t> path;
+    for (uint32_t v = last;; v = altPred_[v]) {
+      path.push_back(v);
+      if (altPred_[v] == v || path.size() > altPred_.size()) break;
+    }
+    std::reverse(path.begin(), path.end());
+    auto endRoad = [](const std::vector<End>& ends, uint32_t v) {
+      const End* best = nullptr;
+      for (const End& e : ends)
+        if (e.v == v && (best == nullptr || e.w < best->w)) best = &e;
+      return best != nullptr ? best->road : RoadRef{};
+    };
+    ans.roads.push_back(endRoad(from, path.front()));
+    for (size_t i = 1; i < path.size(); ++i) {
+      uint64_t w = kInf;
+      RoadRef road{};
+      for (auto [e, end] = boost::out_edges(path[i - 1], g_); e != end; ++e)
+        if (boost::target(*e, g_) == path[i] && g_[*e].w < w) w = g_[*e].w, road = g_[*e].road;
+      ans.roads.push_back(road);
+    }
+    ans.roads.push_back(endRoad(to, last));
+    return ans;
   }
 
  private:
@@ -386,8 +445,26 @@ class JunctionPeer : public Peer {
   int Find(int v) { return parent_[v] == v ? v : parent_[v] = Find(parent_[v]); }
   void Union(int a, int b) { parent_[Find(a)] = Find(b); }
   Vertex V(size_t mesh, uint16_t node) const { return vertex_.at({mesh, node}); }
+  // The leg's ends: the start road's own part is the source edge; the roads after it are graph
+  // edges.
+  void Ends(const Leg& l, std::vector<End>* from, std::vector<End>* to) const {
+    const rfx::Road& a = ms_[l.ma].roads[l.ra];
+    const rfx::Road& b = ms_[l.mb].roads[l.rb];
+    from->push_back({V(l.ma, a.end), Cost(a, a.length - 10ull * l.da), {a.guide, false}});
+    if (a.travel == kTwoWay)
+      from->push_back({V(l.ma, a.start), Cost(a, 10ull * l.da), {a.guide, true}});
+    to->push_back({V(l.mb, b.start), Cost(b, 10ull * l.db), {b.guide, false}});
+    if (b.travel == kTwoWay)
+      to->push_back({V(l.mb, b.end), Cost(b, b.length - 10ull * l.db), {b.guide, true}});
+  }
 
   const std::vector<rfx::Mesh>& ms_;
+  Graph back_;  // the junction graph with every arc turned round (ALT's costs to its landmarks)
+  std::vector<int32_t> lon_, lat_;
+  kqbench::AltLandmarks<Graph> alt_;
+  std::vector<uint64_t> altDist_, toTarget_;
+  std::vector<uint32_t> altPred_, stamp_;
+  uint32_t clock_ = 0;
   std::map<std::pair<size_t, uint16_t>, int> ids_;
   std::vector<int> parent_;
   std::map<std::pair<size_t, uint16_t>, Vertex> vertex_;
@@ -473,7 +550,8 @@ int main(int argc, char** argv) {
       "first); thread CPU time\n"
       "peer: Boost Graph Library Dijkstra stopping when the destination is settled: on the "
       "junction graph (the peer for a network without turn bans, as this one) and on the graph of "
-      "road traversals our search searches (the peer where a network has turn bans); cold, the "
+      "road traversals our search searches (the peer where a network has turn bans); ALT on the "
+      "junction graph (A* over four corner landmarks, tables made beforehand); cold, the "
       "peer reads and inflates the same blocks first; the same costs and roads first\n"
       "machine: independent of the processor: ours and the header-only Boost Dijkstra are scalar "
       "code built here, both inflating blocks with the same zlib when cold; glibc cut to SSE2 or "
@@ -515,6 +593,7 @@ int main(int argc, char** argv) {
       ms.size(), roads, roadPeer.vertices(), roadPeer.edges(), junctionPeer.vertices(),
       junctionPeer.edges(), kLegs);
 
+  const double altPrep = junctionPeer.MakeAlt();
   std::mt19937 rng(7);
   std::vector<Leg> legs;
   while (legs.size() < kLegs) {
@@ -540,6 +619,7 @@ int main(int argc, char** argv) {
     const int rw = OursSearch(l, ms, &warm);
     const Answer ours = OursAnswer(l, cold, byGuide), oursWarm = OursAnswer(l, warm, byGuide);
     const Answer road = roadPeer.Search(l), junction = junctionPeer.Search(l);
+    const Answer alt = junctionPeer.Alt(l);
     // Another route of the same cost is the same answer: its roads must drive the leg at that cost.
     auto same = [&](const Answer& a) {
       return a.cost + skewCost == ours.cost &&
@@ -547,27 +627,29 @@ int main(int argc, char** argv) {
     };
     if (rc != 1 || rw != 1 || ours.cost == kInf || roadPeer.CostOf(l, ours.roads) != ours.cost ||
         oursWarm.roads != ours.roads || oursWarm.cost != ours.cost || !same(road) ||
-        !same(junction)) {
+        !same(junction) || !same(alt)) {
       fprintf(stderr,
               "leg %zu: the answers differ (ours %d/%d, %zu roads, cost %llu; road traversals "
-              "%zu roads, cost %llu; junctions %zu roads, cost %llu)\n",
+              "%zu roads, cost %llu; junctions %zu roads, cost %llu; ALT %zu roads, cost %llu)\n",
               i, rc, rw, ours.roads.size(), static_cast<unsigned long long>(ours.cost),
               road.roads.size(), static_cast<unsigned long long>(road.cost), junction.roads.size(),
-              static_cast<unsigned long long>(junction.cost));
+              static_cast<unsigned long long>(junction.cost), alt.roads.size(),
+              static_cast<unsigned long long>(alt.cost));
       return 1;
     }
     if (ReadBlocks(peerFile, l.blocks) == 0) {
       fprintf(stderr, "leg %zu: the peer cannot read the blocks\n", i);
       return 1;
     }
-    const bool tie = road.roads != ours.roads || junction.roads != ours.roads;
+    const bool tie =
+        road.roads != ours.roads || junction.roads != ours.roads || alt.roads != ours.roads;
     printf("leg %zu: %zu roads, cost %llu, %zu blocks read cold: the same on all sides%s\n", i,
            ours.roads.size(), static_cast<unsigned long long>(ours.cost), l.blocks.size(),
            tie ? " (the cost; a peer drives another route of the same cost)" : "");
   }
 
   // Three sides per leg in an order that turns with the round and the leg.
-  enum Side { kOurs, kRoad, kJunction, kSides };
+  enum Side { kOurs, kRoad, kJunction, kAlt, kSides };
   struct Times {
     std::vector<double> side[kSides];
     std::vector<double> read;  // the peers' reading and inflating, cold
@@ -587,8 +669,10 @@ int main(int argc, char** argv) {
             OursSearch(legs[i], ms, nullptr);
           else if (side == kRoad)
             roadPeer.Search(legs[i]);
-          else
+          else if (side == kJunction)
             junctionPeer.Search(legs[i]);
+          else
+            junctionPeer.Alt(legs[i]);
           leg[side] = CpuMicros() - t0;
           if (side == kRoad) read += t1 - t0;
         }
@@ -607,6 +691,15 @@ int main(int argc, char** argv) {
   printf("against the junction graph (the peer for a network without turn bans):\n");
   Print("  warm route search, 6 legs, junction graph", warm.side[kOurs], warm.side[kJunction]);
   Print("  cold route search, 6 legs, junction graph", cold.side[kOurs], cold.side[kJunction]);
+  Print("  warm route search, 6 legs, ALT on the junction graph", warm.side[kOurs],
+        warm.side[kAlt]);
+  Print("  cold route search, 6 legs, ALT on the junction graph", cold.side[kOurs],
+        cold.side[kAlt]);
+  printf(
+      "  (ALT: A* bounded over four corner landmarks; its tables, %zu entries a junction, %.0f "
+      "KiB, "
+      "made once before the rounds in %.0f us, not timed in them)\n",
+      junctionPeer.AltEntries(), static_cast<double>(junctionPeer.AltBytes()) / 1024, altPrep);
   printf(
       "against the graph of road traversals (the graph our search searches; the peer for a network "
       "with turn bans):\n");
@@ -629,6 +722,7 @@ int main(int argc, char** argv) {
     most(&peak[0][kOurs], ChildKiB(nothing, [&] { OursSearch(l, ms, nullptr); }));
     most(&peak[0][kRoad], ChildKiB(nothing, [&] { roadPeer.Search(l); }));
     most(&peak[0][kJunction], ChildKiB(nothing, [&] { junctionPeer.Search(l); }));
+    most(&peak[0][kAlt], ChildKiB(nothing, [&] { junctionPeer.Alt(l); }));
     most(&peak[1][kOurs], ChildKiB(Route_FreeKeptBlocks, [&] { OursSearch(l, ms, nullptr); }));
     most(&peak[1][kRoad], ChildKiB(nothing, [&] {
       ReadBlocks(peerFile, l.blocks);
@@ -637,6 +731,10 @@ int main(int argc, char** argv) {
     most(&peak[1][kJunction], ChildKiB(nothing, [&] {
       ReadBlocks(peerFile, l.blocks);
       junctionPeer.Search(l);
+    }));
+    most(&peak[1][kAlt], ChildKiB(nothing, [&] {
+      ReadBlocks(peerFile, l.blocks);
+      junctionPeer.Alt(l);
     }));
   }
   // What stays between searches: our kept blocks after the six legs, each peer's graph.
@@ -651,19 +749,24 @@ int main(int argc, char** argv) {
       nothing, [&] { built = std::make_unique<RoadPeer>(net); }, true);
   const long keptJunction = ChildKiB(
       nothing, [&] { built = std::make_unique<JunctionPeer>(net); }, true);
+  std::unique_ptr<JunctionPeer> withTables;
+  const long keptTables = ChildKiB([&] { withTables = std::make_unique<JunctionPeer>(net); },
+                                   [&] { withTables->MakeAlt(); }, true);
   for (const Leg& l : legs) OursSearch(l, ms, nullptr);
   const RouteKeptInfo kept = Route_KeptInfo();
   printf(
       "memory: resident peak of one search over what was resident before it (child process, "
-      "largest leg): warm: ours %ld KiB, junction graph %ld KiB, road traversals %ld KiB; cold: "
-      "ours %ld KiB, junction graph %ld KiB, road traversals %ld KiB\n",
-      peak[0][kOurs], peak[0][kJunction], peak[0][kRoad], peak[1][kOurs], peak[1][kJunction],
-      peak[1][kRoad]);
+      "largest leg): warm: ours %ld KiB, junction graph %ld KiB, ALT %ld KiB, road traversals %ld "
+      "KiB; cold: ours %ld KiB, junction graph %ld KiB, ALT %ld KiB, road traversals %ld KiB\n",
+      peak[0][kOurs], peak[0][kJunction], peak[0][kAlt], peak[0][kRoad], peak[1][kOurs],
+      peak[1][kJunction], peak[1][kAlt], peak[1][kRoad]);
   printf(
       "memory: kept between searches (resident, child process): ours %ld KiB (engine count "
-      "%llu bytes in %u blocks, budget %llu), junction graph %ld KiB, road traversals %ld KiB\n",
+      "%llu bytes in %u blocks, budget %llu), junction graph %ld KiB (with the reversed graph "
+      "and the arrays ALT searches on), ALT that and %ld KiB more (its landmark tables), road "
+      "traversals %ld KiB\n",
       keptOurs, static_cast<unsigned long long>(kept.ullBytes), kept.ulBlocks,
-      static_cast<unsigned long long>(kKeptBudget), keptJunction, keptRoad);
+      static_cast<unsigned long long>(kKeptBudget), keptJunction, keptTables, keptRoad);
   ROUTE_Release();
   fclose(peerFile);
   return 0;

@@ -22,6 +22,37 @@ bool g_bNodeMarks = true;
 
 namespace {
 
+// Turns, in degrees from the heading of arrival to that of departure (0 to 359): a turn back of
+// 160 to 310 and a side turn of 50 to 130 cost the turn terms of styles 0 to 2; at a turn-delay
+// node the delay term stays unless the turn is a side turn of 51 to 129; on a re-plan a turn of
+// 160 to 230 is a U-turn.
+constexpr int kTurnBackMin = 160, kTurnBackMax = 310;
+constexpr int kSideTurnMin = 50, kSideTurnMax = 130;
+constexpr int kDelaySideMin = 51, kDelaySideMax = 129;
+constexpr int kUTurnMin = 160, kUTurnMax = 230;
+// The search from the destination takes the re-plan U-turn term only beyond this cost.
+constexpr uint32_t kUTurnFromDestCost = 70000;
+// Entering a road of kind 1 from another kind (or, searching from the destination, leaving one),
+// styles 0 to 2.
+constexpr uint32_t kKindOnePenalty = 150000;
+// Roads of form 1 and class 8 shorter than this (decimetres) take the short-ramp adjustments.
+constexpr uint32_t kShortRampLength = 20000;
+// Entering a road of kind 2 or 3 from a road of another kind, styles 0 to 2.
+constexpr uint32_t kKindChangePenalty = 5000;
+// Moving from a road of the other class group into group one (classes 0, 6, 12 to 15) searching
+// from the start, or out of it searching from the destination: in style 3, in styles 0 to 2.
+constexpr uint32_t kClassGroupPenaltyStyle3 = 1000;
+constexpr uint32_t kClassGroupPenalty = 10000;
+// The extra of a meeting met at opposite ends beside the turn back, every style but 4.
+constexpr uint32_t kMeetOppositeExtra = 2000;
+// Every kept traffic record on a road entered.
+constexpr uint32_t kTrafficPenalty = 50000;
+// Level 0: entering an enclosed group (a road with an inside id) from a road outside any, unless
+// the group is a leg end's; a meeting inside the group of the element's road gets it back.
+constexpr uint32_t kEnclosedGroupPenalty = 1000000;
+// Level 1: a road of rank above 3 once the search has settled many roads.
+constexpr uint32_t kLevel1RankPenalty = 100000;
+
 const uint8_t* TableEntry(const RouteMesh& m, int t, uint32_t i) {
   return Route_TableEntry(m, t, i);
 }
@@ -161,8 +192,8 @@ int Route_GetBestRoute(SearchLink* e, int level) {
     if (mid != nullptr && er != nullptr) {
       const uint16_t in = Inside(mid);
       if (in != 0 && in != m_ulBInsideId && in != m_ulEInsideId && in == Inside(er) &&
-          cand >= 1000000)
-        cand -= 1000000;
+          cand >= kEnclosedGroupPenalty)
+        cand -= kEnclosedGroupPenalty;
     }
     if (cand < g_ulOptimalDis) {
       g_ulOptimalDis = cand;
@@ -286,13 +317,13 @@ void StyleTerms(const Expansion& x, const uint8_t* R, uint16_t q, uint16_t p, in
   if (kind == 1) {
     if (style <= 2) {
       *adj = 1.5;
-      if (dir == 0 && eKind != 1) *pen += 150000;
+      if (dir == 0 && eKind != 1) *pen += kKindOnePenalty;
     }
   } else {
-    if (dir == 1 && style <= 2 && eKind == 1) *pen += 150000;
+    if (dir == 1 && style <= 2 && eKind == 1) *pen += kKindOnePenalty;
     if ((R[kRoadOffForm] >> 4) == 1) {
       *adj = static_cast<double>(0.05f);
-      if (cls == 8 && len < 20000) {
+      if (cls == 8 && len < kShortRampLength) {
         const int width = R[kRoadOffWidth];
         if (width >= 4)
           *adj = static_cast<double>(0.2f);
@@ -315,19 +346,20 @@ void StyleTerms(const Expansion& x, const uint8_t* R, uint16_t q, uint16_t p, in
     else if (cls == 7 && lanes >= 9)
       *adj += static_cast<double>(-0.1f);
     if (cls != 0) {
-      if (turn >= 160 && turn <= 310) {
+      if (turn >= kTurnBackMin && turn <= kTurnBackMax) {
         *pen += P.usTurnBack;
         if (q == x.e->usRoad && p == x.e->usMesh) *pen += P.usTurnBack;
-      } else if (turn >= 50 && turn <= 130) {
+      } else if (turn >= kSideTurnMin && turn <= kSideTurnMax) {
         *pen += P.ulTurnPenalty;
       }
     }
-    if (dir == 0 && (kind == 2 || kind == 3) && eKind != kind) *pen += 5000;
-    if (dir == 1 && (eKind == 2 || eKind == 3) && eKind != kind) *pen += 5000;
+    if (dir == 0 && (kind == 2 || kind == 3) && eKind != kind) *pen += kKindChangePenalty;
+    if (dir == 1 && (eKind == 2 || eKind == 3) && eKind != kind) *pen += kKindChangePenalty;
   }
   if (x.ER != nullptr) {
     const bool g1 = GroupOne(cls), eg1 = x.eGroupOne;
-    if ((dir == 0 && g1 && !eg1) || (dir == 1 && !g1 && eg1)) *pen += style == 3 ? 1000 : 10000;
+    if ((dir == 0 && g1 && !eg1) || (dir == 1 && !g1 && eg1))
+      *pen += style == 3 ? kClassGroupPenaltyStyle3 : kClassGroupPenalty;
   }
 }
 
@@ -345,7 +377,7 @@ uint32_t ExtraTerms(const uint8_t* R, int level, uint32_t c) {
   }
   for (int32_t i = 0; g_pstEventSDT != nullptr && i < g_lIdCnt; ++i)
     if (g_pstEventSDT[i].ulRoadId >= first && g_pstEventSDT[i].ulRoadId <= last)
-      c = SatAdd(c, 50000);
+      c = SatAdd(c, kTrafficPenalty);
   return c;
 }
 
@@ -459,7 +491,8 @@ template <int kDir>
   const int d = end == 2 ? Heading(R) : RouteReverseHeading(Heading(R));
   int turn = dir == 0 ? heading - d : d - heading;
   if (turn < 0) turn += 360;
-  const bool delay = (flags & 0x100) != 0 && style <= 2 && (turn < 51 || turn > 129);
+  const bool delay =
+      (flags & 0x100) != 0 && style <= 2 && (turn < kDelaySideMin || turn > kDelaySideMax);
 
   const uint8_t* ER = x.ER;
   const int avoidNew = AvoidBit(x.avoidMask, R);
@@ -492,7 +525,8 @@ template <int kDir>
       } else {
         g_ulMeetWeight = SatAdd(g_ulMeetWeight, Scaled(static_cast<uint64_t>(len) + extra, f));
         if (style != 4)
-          g_ulMeetWeight = SatAdd(g_ulMeetWeight, static_cast<uint64_t>(P.usTurnBack) + 2000);
+          g_ulMeetWeight =
+              SatAdd(g_ulMeetWeight, static_cast<uint64_t>(P.usTurnBack) + kMeetOppositeExtra);
       }
       return 1;
     }
@@ -519,7 +553,8 @@ template <int kDir>
   sum += penalty;
   uint32_t c = SatAdd(0, sum);
   if (x.extras) c = ExtraTerms(R, x.level, c);
-  if (x.replan && (dir == 0 || e->ulCost > 70000) && turn >= 160 && turn <= 230)
+  if (x.replan && (dir == 0 || e->ulCost > kUTurnFromDestCost) && turn >= kUTurnMin &&
+      turn <= kUTurnMax)
     c = SatAdd(c, static_cast<uint64_t>(
                       std::max<int64_t>(static_cast<int64_t>(g_kqNEGlobal.lTurnValue) * 10, 0)));
 
@@ -596,7 +631,7 @@ template <int kDir>
     const int d = fwd ? Heading(R) : RouteReverseHeading(Heading(R));
     int turn = dir == 0 ? heading - d : d - heading;
     if (turn < 0) turn += 360;
-    if ((dir == 0 || e->ulCost > 70000) && turn >= 160 && turn <= 230)
+    if ((dir == 0 || e->ulCost > kUTurnFromDestCost) && turn >= kUTurnMin && turn <= kUTurnMax)
       c = SatAdd(c, static_cast<uint64_t>(
                         std::max<int64_t>(static_cast<int64_t>(g_kqNEGlobal.lTurnValue) * 10, 0)));
   }
@@ -779,15 +814,15 @@ int ExpandNode(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int he
       const uint16_t nR = pm->head.usCount[kRoad];
       if (level == 0) {
         const uint16_t in = Inside(Q);
-        if (in != 0 && fromInside == 0 && in != bInside && in != eInside) t = 1000000;
+        if (in != 0 && fromInside == 0 && in != bInside && in != eInside) t = kEnclosedGroupPenalty;
         if (Level0Pruned(Q, p, nR, e, settled, lengthLimit, lineDis, bMesh, eMesh)) continue;
       } else if (level == 1 && Rank(Q) > 3) {
         if (lineDis < kQuotaRaiseMaxDist) {
           const uint32_t mx = std::max(QuotaOf(1, m_ucBSearch), QuotaOf(1, m_ucESearch));
-          if (static_cast<uint64_t>(mx) * 3 / 4 < settled) t = 100000;
+          if (static_cast<uint64_t>(mx) * 3 / 4 < settled) t = kLevel1RankPenalty;
         } else if ((nR > kDetourMeshRoads && settled > kDetourMeshSettled) ||
                    settled > kDetourSettled) {
-          t = 100000;
+          t = kLevel1RankPenalty;
         }
       }
       if ((nBans + nTimed) > 0 &&

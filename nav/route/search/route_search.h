@@ -218,9 +218,12 @@ void Route_DropMeshPart(RouteMesh* m);
 // Kept blocks and index entries: bounded by the engine's mesh memory cap, dropped when the route
 // files are opened or closed, and when the files under the open handles are no longer the ones
 // they were read from.
-// The budget holds the blocks of a city-sized search (about 256 meshes of 1,100 roads, end and
-// transit blocks) so that the next search there reads nothing again.
-constexpr uint64_t kKeptBudget = 32ull << 20;
+// The budget holds every block a level-0 search over a national network reads (4,096 meshes of
+// 1,100 roads, end and transit blocks: 1,347 blocks, 147 MiB), so that the next search there
+// reads nothing again. With less, a search that outgrows the budget inflates what did not fit
+// again each time: on that network 227 to 1,052 blocks a search, a cost per settled road that
+// grows with the part of the network beyond the budget.
+constexpr uint64_t kKeptBudget = 160ull << 20;
 // The budget in force (kKeptBudget; a test lowers it to see blocks let go on small networks).
 extern uint64_t m_ullKeptBudget;
 void Route_FreeKeptBlocks();
