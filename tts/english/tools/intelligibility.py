@@ -25,7 +25,7 @@ system's transcripts do not depend on which other systems are transcribed in the
 Three peers depend on nothing of ours: Festival, hts_engine on Festival's labels and flite slt (the
 other hts_engine lines speak our labels or our voices). Their transcripts are kept in a file of the
 tree (--peers, beside the sentence files), per system with the sentences they were made from, the
-installed versions of every Debian package involved (the programs and the libraries they load, the
+installed versions of every Debian package involved (the programs and the libraries they call, the
 voices and lexicons, sox, the recogniser and its model) and a digest of this script's code that
 makes and transcribes their recordings. A run whose sentences, packages and digest match the file
 uses them; otherwise it makes that peer's recordings as before and says how to refresh the file:
@@ -159,7 +159,7 @@ def flite(text, wav16):
 
 
 # The peers whose transcripts the --peers file keeps: the programs each runs (their packages and
-# those of the libraries they load count) and the packages of the data they read.
+# those of the libraries they call count) and the packages of the data they read.
 PEERS = {
     "festival": (("festival", "sox"), ("festvox-us-slt-hts", "festlex-cmu", "festlex-poslex")),
     "htsfest": (("festival", "hts_engine", "sox"),
@@ -193,7 +193,7 @@ def owners(paths):
 
 
 def package_versions(systems):
-    """Per system, {package: installed version} of its programs, the libraries they load and its
+    """Per system, {package: installed version} of its programs, the libraries they call and its
     data packages; systems is {name: (programs, data packages)}."""
     files = {}
     for sy, (programs, _) in systems.items():
@@ -203,10 +203,15 @@ def package_versions(systems):
             if path is None:
                 raise RuntimeError("%s is not installed" % program)
             files[sy].append(path)
+            # The libraries the program itself calls (its NEEDED entries), where ldd finds them:
+            # those make the recordings; what they load in turn (compression, sound devices) does
+            # not, and would only make the file stale on unrelated upgrades.
+            needed = set(re.findall(r"\(NEEDED\)\s+Shared library: \[([^]]+)\]",
+                                    run(["readelf", "-d", os.path.realpath(path)])))
             for line in run(["ldd", os.path.realpath(path)]).splitlines():
-                m = re.search(r"=> (/\S+)", line)
-                if m:
-                    files[sy].append(m.group(1))
+                m = re.match(r"\s*(\S+) => (/\S+)", line)
+                if m and m.group(1) in needed:
+                    files[sy].append(m.group(2))
     owner = owners({f for fs in files.values() for f in fs})
     names = {sy: set(data).union(*(owner[f] for f in files[sy]))
              for sy, (_, data) in systems.items()}
