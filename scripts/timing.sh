@@ -51,7 +51,7 @@ phase_bg() {
   mkdir -p "$KQ_PHASE_LOGS"
   local log
   log="$KQ_PHASE_LOGS/$(printf '%s' "$name" | tr -c 'A-Za-z0-9' '_' | cut -c1-60).log"
-  echo "== $name: started beside what follows (output in $log)"
+  echo "== $name: started beside what follows (output in ${log#"$PWD"/})"
   (
     trap - EXIT
     kq_phases=()
@@ -75,7 +75,7 @@ phase_wait() {
       kq_phases+=("$(printf '%6s s %7s s cpu  %s' '?' '?' "$name")")
     fi
     if [ $rc -eq 0 ]; then
-      echo "== $name: passed (output in $log)"
+      echo "== $name: passed (output in ${log#"$PWD"/})"
     else
       echo "== $name: FAILED (exit status $rc); its output ($log):"
       cat "$log"
