@@ -13,7 +13,10 @@ tmp_base="$build/demo-tmp"
 rm -rf "$output" "$tmp_base" && mkdir -p "$output"
 TMPDIR=$("$(dirname "$0")/deep_dir.sh" "$tmp_base" 300) || exit 1
 export TMPDIR
-echo "== demo work folders under $TMPDIR (${#TMPDIR} characters)"
+# The folder's path goes to a log, not the terminal (it is hundreds of characters long).
+echo "$TMPDIR" >"$output/demo_work_folder.log"
+echo "== demo work folders in a folder of ${#TMPDIR} characters under ${tmp_base#"$build"/}" \
+  "(its path: demo_work_folder.log)"
 while IFS=$'\t' read -r exe args; do
   [ -n "$exe" ] || continue
   echo "== $(basename "$exe")${args:+ $args}"

@@ -209,7 +209,9 @@ per_shard = 40
 # Programs whose pictures take many minutes under the emulator (Mesa's rasteriser and the game's
 # art generation, floating point emulated in software): more shards, started before the rest, so
 # that on few cores the longest runs do not begin last. Nothing of them is left out.
-slow = {"game_flight_test": 4, "game_screens_test": 4}
+slow = {"game_flight_play_test": 2, "game_flight_screens_test": 2,
+        "game_flight_screen_sizes_test": 2, "game_flight_craft_test": 1,
+        "game_flight_controller_test": 1, "game_screens_test": 4}
 programs = {l.split("\t")[0] for l in open(program_list) if l.strip()}
 
 

@@ -18,8 +18,23 @@ the labels the English module wrote), then the same sentences through the peers:
   - flite slt: the library's own "slt" voice (`flite -voice slt`).
 Each recording is transcribed by `pocketsphinx_batch` with the packaged US English models, and the
 word error rate (word edits / reference words) of each system is printed with the ratios of ours
-to the peers. Festival's two figures depend only on the sentences and the packaged voice, so their
-transcripts are kept in a cache file (--cache) and reused while both are unchanged.
+to the peers. The recogniser transcribes each system's recordings in chunks of its own, fixed by
+the sentence's place alone (its cepstral mean carries over from one recording to the next), so a
+system's transcripts do not depend on which other systems are transcribed in the same run.
+
+Three peers depend on nothing of ours: Festival, hts_engine on Festival's labels and flite slt (the
+other hts_engine lines speak our labels or our voices). Their transcripts are kept in a file of the
+tree (--peers, beside the sentence files), per system with the sentences they were made from, the
+installed versions of every Debian package involved (the programs and the libraries they call, the
+voices and lexicons, sox, the recogniser and its model) and a digest of this script's code that
+makes and transcribes their recordings. A run whose sentences, packages and digest match the file
+uses them; otherwise it makes that peer's recordings as before and says how to refresh the file:
+  intelligibility.py --refresh --peers FILE --sentences FILE ... (writes the file; needs no speaker)
+  intelligibility.py --check --peers FILE --sentences FILE ...   (exit 0: the file is current; 1:
+      a sentence, the digest or the file itself does not match the tree, which a commit must fix;
+      77: only the installed packages differ from the file's, which a machine's upgrade causes)
+  intelligibility.py --self-test                                   (the check on altered copies)
+Our own systems are always spoken and transcribed.
 
 Each sentence file (--sentences, given once or more: everyday sentences, in-car prompts, street
 names) is scored as a set of its own: word error rates and the sentences each system heard whole.
@@ -29,12 +44,13 @@ set's file, else 1.5. The references are the sentences themselves, numbers writt
 
 Usage: intelligibility.py --speaker PROGRAM --sentences FILE [RATIO] [--sentences FILE [RATIO] ...]
                           [--voice FILE.htsvoice] [--converted VOICEDIR/BASE] [--jobs N]
-                          [--cache FILE] [--keep DIR]
+                          [--peers FILE] [--keep DIR]
 """
 
 import argparse
 import concurrent.futures
 import hashlib
+import inspect
 import json
 import os
 import re
@@ -94,10 +110,12 @@ def transcribe(work, ids, chunk):
     return out
 
 
+# sox resamples with dither, whose noise it seeds from the clock unless -R is given: -R makes every
+# recording, and so every transcript, the same from run to run.
 def hts_engine(voice, lab, wav16):
     raw = wav16 + ".orig.wav"
     run(["hts_engine", "-m", voice, "-ow", raw, lab])
-    run(["sox", raw, "-r", "16000", wav16])
+    run(["sox", "-R", raw, "-r", "16000", wav16])
 
 
 FESTIVAL_VOICE = "voice_cmu_us_slt_arctic_hts"
@@ -131,47 +149,267 @@ def festival(sentences, names, work):
         with open(os.path.join(work, "festlab_%s.lab" % n), "w") as f:
             f.write("\n".join(labels) + "\n")
         wav16 = os.path.join(work, "festival_%s.wav" % n)
-        run(["sox", wav16 + ".orig.wav", "-r", "16000", wav16])
-
-
-def cache_key(sentence, voice):
-    st = os.stat(voice)
-    return hashlib.sha256(("%s\0%s\0%d\0%d"
-                           % (sentence, voice, st.st_size, int(st.st_mtime))).encode()).hexdigest()
-
-
-def load_cache(path):
-    try:
-        with open(path) as f:
-            return json.load(f)
-    except (OSError, ValueError):
-        return {}
-
-
-def save_cache(path, cache):
-    tmp = path + ".tmp"
-    with open(tmp, "w") as f:
-        json.dump(cache, f, indent=0, sort_keys=True)
-    os.replace(tmp, path)
+        run(["sox", "-R", wav16 + ".orig.wav", "-r", "16000", wav16])
 
 
 def flite(text, wav16):
     raw = wav16 + ".orig.wav"
     run(["flite", "-voice", "slt", "-t", text, "-o", raw])
-    run(["sox", raw, "-r", "16000", wav16])
+    run(["sox", "-R", raw, "-r", "16000", wav16])
+
+
+# The peers whose transcripts the --peers file keeps: the programs each runs (their packages and
+# those of the libraries they call count) and the packages of the data they read.
+PEERS = {
+    "festival": (("festival", "sox"), ("festvox-us-slt-hts", "festlex-cmu", "festlex-poslex")),
+    "htsfest": (("festival", "hts_engine", "sox"),
+                ("festvox-us-slt-hts", "festlex-cmu", "festlex-poslex")),
+    "flite": (("flite", "sox"), ()),
+}
+RECOGNISER = (("pocketsphinx_batch",), ("pocketsphinx-en-us",))
+# Recordings transcribed by one recogniser process: chunks are a system's sentences 1-22, 23-44...
+CHUNK = 22
+
+
+def owners(paths):
+    """{path: the Debian packages owning it}, by its resolved path or the same without /usr (one
+    dpkg-query for the lot); a file no package owns is an error."""
+    candidates = {p: list(dict.fromkeys((os.path.realpath(p), p,
+                                         re.sub(r"^/usr(/s?bin|/lib)", r"\1",
+                                                os.path.realpath(p))))) for p in paths}
+    r = subprocess.run(["dpkg-query", "-S"] + sorted({c for cs in candidates.values() for c in cs}),
+                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    owned = {}
+    for line in r.stdout.splitlines():
+        names, _, path = line.partition(": ")
+        owned.setdefault(path.strip(), set()).update(n.strip() for n in names.split(","))
+    out = {}
+    for p, cs in candidates.items():
+        found = next((owned[c] for c in cs if c in owned), None)
+        if not found:
+            raise RuntimeError("no package owns %s" % p)
+        out[p] = found
+    return out
+
+
+def package_versions(systems):
+    """Per system, {package: installed version} of its programs, the libraries they call and its
+    data packages; systems is {name: (programs, data packages)}."""
+    files = {}
+    for sy, (programs, _) in systems.items():
+        files[sy] = []
+        for program in programs:
+            path = shutil.which(program)
+            if path is None:
+                raise RuntimeError("%s is not installed" % program)
+            files[sy].append(path)
+            # The libraries the program itself calls (its NEEDED entries), where ldd finds them:
+            # those make the recordings; what they load in turn (compression, sound devices) does
+            # not, and would only make the file stale on unrelated upgrades.
+            needed = set(re.findall(r"\(NEEDED\)\s+Shared library: \[([^]]+)\]",
+                                    run(["readelf", "-d", os.path.realpath(path)])))
+            for line in run(["ldd", os.path.realpath(path)]).splitlines():
+                m = re.match(r"\s*(\S+) => (/\S+)", line)
+                if m and m.group(1) in needed:
+                    files[sy].append(m.group(2))
+    owner = owners({f for fs in files.values() for f in fs})
+    names = {sy: set(data).union(*(owner[f] for f in files[sy]))
+             for sy, (_, data) in systems.items()}
+    out = run(["dpkg-query", "-W", "-f", "${Package}:${Architecture} ${Version}\n"]
+              + sorted(set().union(*names.values())))
+    versions = {}
+    for line in out.splitlines():
+        name, version = line.split(" ", 1)
+        versions[name] = version
+    short = {v.split(":")[0]: v for v in versions}
+    result = {}
+    for sy, wanted in names.items():
+        picked = {}
+        for n in wanted:
+            full = n if n in versions else short.get(n)
+            if full is None:
+                raise RuntimeError("package %s is not installed" % n)
+            picked[full] = versions[full]
+        result[sy] = dict(sorted(picked.items()))
+    return result
+
+
+def recipe():
+    """Digest of the code that makes and transcribes the peers' recordings."""
+    code = "".join(inspect.getsource(f) for f in (run, transcribe, hts_engine, festival, flite))
+    code += repr((VOICE, MODEL, FESTIVAL_VOICE, CHUNK, PEERS, RECOGNISER))
+    return hashlib.sha256(code.encode()).hexdigest()[:16]
+
+
+def peer_states():
+    """Per kept peer: the packages it involves at their installed versions, and the digest."""
+    digest = recipe()
+    packages = package_versions({sy: (programs + RECOGNISER[0], data + RECOGNISER[1])
+                                 for sy, (programs, data) in PEERS.items()})
+    return {sy: {"packages": packages[sy], "recipe": digest} for sy in PEERS}
+
+
+def load_peers(path):
+    try:
+        with open(path) as f:
+            kept = json.load(f)
+        return kept if isinstance(kept, dict) else {}
+    except OSError:
+        return {}
+
+
+def kept_peers(path, states, sentences):
+    """{system: {sentence: transcript}} of the kept peers that match; prints why others do not."""
+    kept, usable = load_peers(path), {}
+    for sy, state in states.items():
+        entry = kept.get(sy) or {}
+        why = mismatch(entry, state, sentences)
+        if why:
+            print("intelligibility: kept transcripts of %s not used (%s): made again" % (sy, why))
+        else:
+            usable[sy] = [pair[1] for pair in entry["heard"]]
+    return usable
+
+
+def mismatch(entry, state, sentences):
+    """Why a kept peer's entry cannot stand for this run ("" when it can): a list of reasons,
+    the package differences last."""
+    if not entry:
+        return "not in the file"
+    reasons = []
+    # The recogniser's cepstral mean carries over within a chunk: a transcript holds for its
+    # sentence in its place after the same sentences, so the whole list must be the same.
+    kept = [pair[0] for pair in entry.get("heard") or []]
+    if kept != sentences:
+        missing = [s for s in sentences if s not in kept]
+        gone = [s for s in kept if s not in sentences]
+        reasons.append("kept for other sentences (%d of %d kept, %d kept no longer in the sets%s)"
+                       % (len(sentences) - len(missing), len(sentences), len(gone),
+                          ", e.g. not kept: %r" % missing[0] if missing else ", in another order"
+                          if not gone else ""))
+    if entry.get("recipe") != state["recipe"]:
+        reasons.append("made by other code of this script")
+    had, now = entry.get("packages") or {}, state["packages"]
+    for name in sorted(set(had) | set(now)):
+        if had.get(name) != now.get(name):
+            reasons.append("%s %s, installed %s" % (name, had.get(name, "absent"),
+                                                    now.get(name, "absent")))
+    return "; ".join(reasons)
+
+
+def refresh_hint(args):
+    files = " ".join("--sentences %s" % " ".join(given) for given in args.sentences)
+    return "%s --refresh --peers %s %s" % (os.path.abspath(__file__), args.peers, files)
+
+
+def check(args, sentences):
+    """0: the file is current; 1: it does not match the tree; 77: only the packages differ."""
+    kept, states = load_peers(args.peers), peer_states()
+    status = 0
+    for sy, state in states.items():
+        entry = kept.get(sy) or {}
+        why = mismatch(entry, state, sentences)
+        if not why:
+            print("%s: %d sentences kept, packages and code as installed" % (sy, len(sentences)))
+            continue
+        packages_only = entry and mismatch(dict(entry, packages=state["packages"]), state,
+                                           sentences) == ""
+        print("%s: %s" % (sy, why))
+        status = max(status, 77 if packages_only else 100)
+    if status:
+        print("refresh with: %s" % refresh_hint(args))
+    if status == 77:
+        print("only the installed packages differ (a machine upgraded): intelligibility runs make "
+              "these peers' recordings again until the file is refreshed")
+    return 1 if status == 100 else status
+
+
+def self_test():
+    """The check on copies of a file made for two sentences: current, a sentence changed, the
+    code's digest changed, a package version changed, a peer missing."""
+    work = tempfile.mkdtemp(prefix="intelligibility-check.")
+    try:
+        sentences = ["Turn left.", "Keep right."]
+        states = peer_states()
+        good = {sy: dict(state, heard=[[s, s.lower()] for s in sentences])
+                for sy, state in states.items()}
+        cases = [("current", good, sentences, 0)]
+        cases.append(("sentence changed", good, ["Turn left.", "Keep left."], 1))
+        cases.append(("sentences reordered", good, sentences[::-1], 1))
+        bad = json.loads(json.dumps(good))
+        bad["flite"]["recipe"] = "0" * 16
+        cases.append(("digest changed", bad, sentences, 1))
+        bad = json.loads(json.dumps(good))
+        name = next(iter(bad["htsfest"]["packages"]))
+        bad["htsfest"]["packages"][name] += "+old"
+        cases.append(("package upgraded", bad, sentences, 77))
+        bad = json.loads(json.dumps(good))
+        del bad["festival"]
+        cases.append(("peer missing", bad, sentences, 1))
+        failed = False
+        for title, content, given, want in cases:
+            path = os.path.join(work, "peers.json")
+            with open(path, "w") as f:
+                json.dump(content, f)
+            ns = argparse.Namespace(peers=path, sentences=[["sentences.txt"]])
+            got = check(ns, given)
+            print("self-test %s: exit %d, expected %d" % (title, got, want))
+            failed |= got != want
+        return 1 if failed else 0
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def save_peers(path, states, hyps, sentences, names):
+    """Writes the kept peers' entries, a sentence and its transcript on each line."""
+    lines = ["{"]
+    for i, sy in enumerate(PEERS):
+        lines.append(" %s: {" % json.dumps(sy))
+        lines.append("  \"packages\": {")
+        packages = list(states[sy]["packages"].items())
+        lines += ["   %s: %s%s" % (json.dumps(k), json.dumps(v),
+                                    "," if j + 1 < len(packages) else "")
+                  for j, (k, v) in enumerate(packages)]
+        lines.append("  },")
+        lines.append("  \"recipe\": %s," % json.dumps(states[sy]["recipe"]))
+        lines.append("  \"heard\": [")
+        lines += ["   %s%s" % (json.dumps([s, hyps[(sy, n)]], ensure_ascii=False),
+                                "," if j + 1 < len(names) else "")
+                  for j, (s, n) in enumerate(zip(sentences, names))]
+        lines.append("  ]")
+        lines.append(" }%s" % ("," if i + 1 < len(PEERS) else ""))
+    lines.append("}")
+    tmp = path + ".tmp"
+    with open(tmp, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    json.load(open(tmp))
+    os.replace(tmp, path)
 
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--speaker", required=True)
-    ap.add_argument("--sentences", required=True, action="append", nargs="+",
+    ap.add_argument("--speaker")
+    ap.add_argument("--sentences", action="append", nargs="+",
                     metavar="FILE [RATIO]", help="a set of sentences and its bound")
     ap.add_argument("--voice", default=VOICE)
     ap.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 1))
     ap.add_argument("--converted", help="our converted voice (folder/base name) for hts_engine")
-    ap.add_argument("--cache", help="file keeping Festival's transcripts between runs")
+    ap.add_argument("--peers", help="file of the tree keeping the outside peers' transcripts")
+    ap.add_argument("--refresh", action="store_true",
+                    help="make the outside peers' recordings and write their transcripts (--peers)")
+    ap.add_argument("--check", action="store_true",
+                    help="whether --peers matches the sentences and the installed packages")
+    ap.add_argument("--self-test", action="store_true", help="the check on altered copies")
     ap.add_argument("--keep")
     args = ap.parse_args()
+    if args.self_test:
+        return self_test()
+    if not args.sentences:
+        ap.error("--sentences is needed")
+    if (args.refresh or args.check) and not args.peers:
+        ap.error("--refresh and --check need --peers")
+    if not (args.refresh or args.check or args.speaker):
+        ap.error("--speaker is needed")
     sets = []  # (file name, its sentences, its bound)
     for given in args.sentences:
         if len(given) > 2:
@@ -183,6 +421,8 @@ def main():
         sets.append((os.path.basename(given[0]),
                      [s.strip() for s in open(given[0]) if s.strip()], limit))
     sentences = [s for _, lines, _ in sets for s in lines]
+    if args.check:
+        return check(args, sentences)
     for tool in ("hts_engine", "flite", "sox", "pocketsphinx_batch", "festival"):
         if shutil.which(tool) is None:
             print("intelligibility: %s is not installed" % tool, file=sys.stderr)
@@ -191,50 +431,66 @@ def main():
     if os.environ.get("TMPDIR"):
         os.makedirs(os.environ["TMPDIR"], exist_ok=True)
     names = ["%02d" % (i + 1) for i in range(len(sentences))]
-    cache = load_cache(args.cache) if args.cache else {}
-    keys = {n: cache_key(s, args.voice) for s, n in zip(sentences, names)}
-    cached = all(keys[n] in cache for n in names)
+    try:
+        states = peer_states()
+    except RuntimeError as e:
+        print("intelligibility: %s" % e, file=sys.stderr)
+        return 1
+    # The kept transcripts stand only for the packaged voice (hts_engine on Festival's labels).
+    usable = {}
+    if args.peers and not args.refresh and args.voice == VOICE:
+        usable = kept_peers(args.peers, states, sentences)
+        if len(usable) < len(PEERS):
+            print("intelligibility: to keep the peers' transcripts for these packages and "
+                  "sentences: %s" % refresh_hint(args))
+    own = () if args.refresh else (("ours", "hts", "htsplain")
+                                   + (("htsconv",) if args.converted else ()))
+    peers_made = tuple(sy for sy in PEERS if sy not in usable)
+    systems = own + peers_made
+    # Festival's labels are what hts_engine speaks on its line, so Festival runs for either.
+    speak_festival = "festival" in peers_made or "htsfest" in peers_made
     work = args.keep or tempfile.mkdtemp(prefix="intelligibility.")
     os.makedirs(work, exist_ok=True)
     every = os.path.join(work, "sentences.txt")
     with open(every, "w") as f:
         f.write("".join(s + "\n" for s in sentences))
-    ours_model = ("htsconv",) if args.converted else ()
-    systems = (("ours", "hts", "htsplain", "flite") + ours_model
-               + (() if cached else ("festival", "htsfest")))
     try:
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-            peers = [pool.submit(run, [args.speaker, every, work])]
-            if not cached:
+            peers = []
+            if own:
+                peers.append(pool.submit(run, [args.speaker, every, work]))
+                peers.append(pool.submit(run, [sys.executable, WRITE_BACK, "--plain", args.voice,
+                                               os.path.join(work, "plain.htsvoice")]))
+            if speak_festival:
                 peers.append(pool.submit(festival, sentences, names, work))
-            peers.append(pool.submit(run, [sys.executable, WRITE_BACK, "--plain", args.voice,
-                                           os.path.join(work, "plain.htsvoice")]))
-            if args.converted:
+            if "htsconv" in own:
                 peers.append(pool.submit(run, [sys.executable, WRITE_BACK, args.converted,
                                                os.path.join(work, "converted.htsvoice")]))
             for f in peers:
                 f.result()
-            peers = [pool.submit(hts_engine, args.voice, os.path.join(work, "ours_%s.lab" % n),
-                                 os.path.join(work, "hts_%s.wav" % n)) for n in names]
-            peers += [pool.submit(hts_engine, os.path.join(work, "plain.htsvoice"),
-                                  os.path.join(work, "ours_%s.lab" % n),
-                                  os.path.join(work, "htsplain_%s.wav" % n)) for n in names]
-            if args.converted:
+            peers = []
+            if own:
+                peers += [pool.submit(hts_engine, args.voice, os.path.join(work, "ours_%s.lab" % n),
+                                      os.path.join(work, "hts_%s.wav" % n)) for n in names]
+                peers += [pool.submit(hts_engine, os.path.join(work, "plain.htsvoice"),
+                                      os.path.join(work, "ours_%s.lab" % n),
+                                      os.path.join(work, "htsplain_%s.wav" % n)) for n in names]
+            if "htsconv" in own:
                 peers += [pool.submit(hts_engine, os.path.join(work, "converted.htsvoice"),
                                       os.path.join(work, "ours_%s.lab" % n),
                                       os.path.join(work, "htsconv_%s.wav" % n)) for n in names]
-            if not cached:
+            if "htsfest" in peers_made:
                 peers += [pool.submit(hts_engine, args.voice,
                                       os.path.join(work, "festlab_%s.lab" % n),
                                       os.path.join(work, "htsfest_%s.wav" % n)) for n in names]
-            peers += [pool.submit(flite, s,
-                                  os.path.join(work,
-                                               "flite_%s.wav"
-                                               % n)) for s, n in zip(sentences, names)]
+            if "flite" in peers_made:
+                peers += [pool.submit(flite, s, os.path.join(work, "flite_%s.wav" % n))
+                          for s, n in zip(sentences, names)]
             for f in peers:
                 f.result()
-            ids = ["%s_%s" % (sy, n) for sy in systems for n in names]
-            chunks = [pool.submit(transcribe, work, ids[c::args.jobs], c) for c in range(args.jobs)]
+            chunks = [["%s_%s" % (sy, n) for n in names[at:at + CHUNK]]
+                      for sy in systems for at in range(0, len(names), CHUNK)]
+            chunks = [pool.submit(transcribe, work, ids, c) for c, ids in enumerate(chunks)]
             heard = {}
             for f in chunks:
                 heard.update(f.result())
@@ -245,13 +501,14 @@ def main():
     finally:
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)
-    if cached:
-        for n in names:
-            hyps[("festival", n)], hyps[("htsfest", n)] = cache[keys[n]]
-    elif args.cache:
-        for n in names:
-            cache[keys[n]] = [hyps[("festival", n)], hyps[("htsfest", n)]]
-        save_cache(args.cache, cache)
+    if args.refresh:
+        save_peers(args.peers, states, hyps, sentences, names)
+        print("intelligibility: wrote the transcripts of %s for %d sentences to %s"
+              % (", ".join(PEERS), len(sentences), args.peers))
+        return 0
+    for sy, kept in usable.items():
+        for heard, n in zip(kept, names):
+            hyps[(sy, n)] = heard
     ratio = lambda a, b: ("%.2f" % (a / b)) if b > 0 else ("1.00" if a == 0 else "inf")
     failed = False
     at = 0
@@ -263,19 +520,20 @@ def main():
                 print("  ours %s: %s\n       heard: %s" % (n, s, hyps[("ours", n)]))
         total = sum(len(words(s)) for s in lines)
         wer, whole = {}, {}
-        for sy in ("ours", "hts", "htsplain", "flite", "festival", "htsfest") + ours_model:
+        for sy in own + tuple(PEERS):
             errs = [edits(words(s), words(hyps[(sy, n)])) for s, n in zip(lines, ids)]
             wer[sy], whole[sy] = sum(errs) / total, sum(e == 0 for e in errs)
         print("%s: word error rate on %d sentences (%d words), sentences heard whole:"
               % (title, len(lines), total))
         for sy, what in (("ours", "ours (engine, converted voice)"),
                          ("festival", "festival (same voice, its own front end)%s"
-                          % (" (cached)" if cached else "")),
-                         ("htsfest", "hts_engine (same voice, Festival's labels)"),
+                          % (" (kept)" if "festival" in usable else "")),
+                         ("htsfest", "hts_engine (same voice, Festival's labels)%s"
+                          % (" (kept)" if "htsfest" in usable else "")),
                          ("hts", "hts_engine (same voice, our labels)"),
                          ("htsplain", "hts_engine (same voice, no global variance, our labels)"),
                          ("htsconv", "hts_engine (our converted voice, our labels)"),
-                         ("flite", "flite slt")):
+                         ("flite", "flite slt%s" % (" (kept)" if "flite" in usable else ""))):
             if sy not in wer:
                 continue
             print("  %s: %5.1f %%, %d of %d" % (what, 100 * wer[sy], whole[sy], len(lines)))
