@@ -59,8 +59,13 @@ int main() {
     RemoveTree(base);
     return 1;
   }
-  std::printf("map root:  %s\npoi root:  %s\nuser root: %s\n", roots.map.c_str(), roots.poi.c_str(),
-              roots.user.c_str());
+  // The roots lie in a temporary folder whose path may be long: each is named below it.
+  const auto below = [&](const std::string& root) {
+    return root.compare(0, base.size(), base) == 0 ? "<work folder>" + root.substr(base.size())
+                                                   : root;
+  };
+  std::printf("map root:  %s\npoi root:  %s\nuser root: %s\n", below(roots.map).c_str(),
+              below(roots.poi).c_str(), below(roots.user).c_str());
 
   int started = JVQ_Initialize(roots.map.c_str(), roots.poi.c_str(), roots.user.c_str());
   std::printf("JVQ_Initialize: %d\n", started);
