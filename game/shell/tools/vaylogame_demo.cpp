@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -280,11 +281,19 @@ int main() {
   log.Stop();
 
   // The flight game's title over the whole 800 x 480 screen: its emblem centred at the top and
-  // its start plate at the bottom right, where the title view puts them; keep the frame as a PNG.
+  // its start plate at the bottom right, where the title view puts them (the world drawn through
+  // the screen's aspect with the scene's height of view: the 480 x 320 layout grown by the height
+  // about the screen's centre), each image grown as the fonts are (by the smaller of the screen's
+  // two factors over 480 x 320); keep the frame as a PNG.
   const framepixels::Frame frame{kWidth, kHeight, gl.ReadPixels()};
-  const bool cleared = framepixels::ImageAt(frame, flightart::Emblem(176, 60), kWidth / 2,
-                                            flightscenes::kEmblemAt * kHeight / 320) &&
-                       framepixels::ImageAt(frame, flightart::PlayButton(96, 40), 667, 423);
+  const float byHeight = kHeight / 320.0f, grown = std::min(kWidth / 480.0f, byHeight);
+  const auto across = [&](int x) { return kWidth / 2 + static_cast<int>((x - 240) * byHeight); };
+  const auto down = [&](int y) { return static_cast<int>(y * byHeight); };
+  const bool cleared = framepixels::ImageAt(frame, flightart::Emblem(176, 60), across(240),
+                                            down(flightscenes::kEmblemAt), grown) &&
+                       framepixels::ImageAt(frame, flightart::PlayButton(96, 40),
+                                            across(flightscenes::kStartPlateAt[0]),
+                                            down(flightscenes::kStartPlateAt[1]), grown);
   const std::string png = "game_last_frame.png";
   const bool saved = gl.SavePng(png);
   std::error_code ec;
