@@ -1,26 +1,8 @@
 // Writes the services' well-formed response packets as fuzz seeds into the
 // folder given on the command line.
-#include <stdio.h>
-
-#include <string>
-
 #include "../fuzz/net_seed_answers.h"
+#include "seed_files.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: %s <seed folder>\n", argv[0]);
-    return 2;
-  }
-  int index = 0;
-  for (const std::string& answer : net_seeds::SeedAnswers()) {
-    std::string path = std::string(argv[1]) + "/answer" + std::to_string(index++) + ".bin";
-    FILE* f = fopen(path.c_str(), "wb");
-    if (f == nullptr || fwrite(answer.data(), 1, answer.size(), f) != answer.size()) {
-      fprintf(stderr, "cannot write %s\n", path.c_str());
-      if (f != nullptr) fclose(f);
-      return 1;
-    }
-    fclose(f);
-  }
-  return 0;
+  return seed_files::WriteAll(argc, argv, "answer", net_seeds::SeedAnswers());
 }
