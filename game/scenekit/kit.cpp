@@ -19,22 +19,6 @@ constexpr float kPi = 3.14159265358979f;
 
 }  // namespace
 
-int32_t BytesPerPixel(int32_t format) {
-  switch (format) {
-    case kFormatAlpha:
-    case kFormatLuminance:
-      return 1;
-    case kFormatLuminanceAlpha:
-      return 2;
-    case kFormatRGB:
-      return 3;
-    case kFormatRGBA:
-      return 4;
-    default:
-      return 0;
-  }
-}
-
 void* Allocate(uint32_t size) {
   if (size == 0 || size > 0x7FFFFFFFu) return nullptr;
   return g_allocate != nullptr ? g_allocate(size) : swvSystemAllocate(static_cast<int32_t>(size));

@@ -22,9 +22,6 @@ void MatTransform(const float m[16], float v[4]);
 void LocalMatrixOf(INode* node, float out[16]);
 void WorldMatrixOf(INode* node, float out[16]);
 
-// Bytes a pixel of the image format takes (0 for an unknown format).
-int32_t BytesPerPixel(int32_t format);
-
 void* Allocate(uint32_t size);
 void Free(void* block);
 void SetAllocator(swvAllocateFn allocate, swvFreeFn release);
