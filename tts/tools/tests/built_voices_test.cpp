@@ -21,6 +21,7 @@
 #include "converted_voice.h"
 #include "korean_voice.h"
 #include "kq/testing.h"
+#include "plugin_root.h"
 #include "spanish_voice.h"
 #include "pcm_collector.h"
 #include "speech_check.h"
@@ -63,14 +64,7 @@ void PrintTo(const Voice& v, std::ostream* os) { *os << v.name; }
 
 class BuiltVoiceTest : public ::testing::TestWithParam<Voice> {};
 
-// The engine reads $TTSZNT_ROOT once: one root for the process (removed at exit), each language's
-// voice placed in it.
-const kq::testing::TempDir& Root() {
-  static const kq::testing::TempDir root;
-  static const bool set = setenv("TTSZNT_ROOT", root.path().c_str(), 1) == 0;
-  (void)set;
-  return root;
-}
+using plugin_root::Root;
 
 // `v`'s text spoken through the plug-in with its built voice (the variant named) at the pitch and
 // rate settings.

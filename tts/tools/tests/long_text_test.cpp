@@ -21,6 +21,7 @@
 #include "engine_stages.h"
 #include "korean_voice.h"
 #include "kq/testing.h"
+#include "plugin_root.h"
 #include "label_queue.h"
 #include "spanish_voice.h"
 #include "tts/tts_engine.h"
@@ -76,13 +77,7 @@ std::string Repeated(const char* piece) {
   return text;
 }
 
-// The engine reads $TTSZNT_ROOT once: one root for the process (removed at exit).
-const kq::testing::TempDir& Root() {
-  static const kq::testing::TempDir root;
-  static const bool set = setenv("TTSZNT_ROOT", root.path().c_str(), 1) == 0;
-  (void)set;
-  return root;
-}
+using plugin_root::Root;
 
 // What one call of synthesizeText did.
 struct Observed {
@@ -141,16 +136,12 @@ class LongTextTest : public ::testing::TestWithParam<Language> {
  protected:
   void SetUp() override {
     const Language& l = GetParam();
-    android::ResetPluginState();
-    ASSERT_TRUE(l.place(Root().path() + "/mnt/sdcard/ZNT"));
-    m_engine.reset(getTtsEngine());
-    ASSERT_EQ(android::TTS_SUCCESS, m_engine->init(Callback, nullptr));
+    ASSERT_TRUE(plugin_root::StartEngine(l.place, Callback, &m_engine));
   }
   void TearDown() override {
     for (znt::ModuleBinding& m : znt::Stages().modules)
       if (m.bind == StoppingBinder) m.bind = g_wrapped.binder;
-    if (m_engine) m_engine->shutdown();
-    android::ResetPluginState();
+    plugin_root::StopEngine(&m_engine);
   }
   void Select() {
     const Language& l = GetParam();

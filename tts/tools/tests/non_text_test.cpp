@@ -18,6 +18,7 @@
 #include "korean_voice.h"
 #include "kq/log_capture.h"
 #include "kq/testing.h"
+#include "plugin_root.h"
 #include "spanish_voice.h"
 #include "tts/tts_engine.h"
 #include "tts_plugin.h"
@@ -90,13 +91,7 @@ const struct {
 } kInputs[] = {
     {"GBK Mandarin", Gbk}, {"damaged UTF-8", DamagedUtf8}, {"random bytes", RandomBytes}};
 
-// The engine reads $TTSZNT_ROOT once: one root for the process (removed at exit).
-const kq::testing::TempDir& Root() {
-  static const kq::testing::TempDir root;
-  static const bool set = setenv("TTSZNT_ROOT", root.path().c_str(), 1) == 0;
-  (void)set;
-  return root;
-}
+using plugin_root::Root;
 
 // What one call of synthesizeText delivered.
 struct Delivered {
@@ -126,16 +121,12 @@ class NonTextTest : public ::testing::TestWithParam<Language> {
  protected:
   void SetUp() override {
     const Language& l = GetParam();
-    android::ResetPluginState();
-    ASSERT_TRUE(l.place(Root().path() + "/mnt/sdcard/ZNT"));
-    m_engine.reset(getTtsEngine());
-    ASSERT_EQ(android::TTS_SUCCESS, m_engine->init(Collect, nullptr));
+    ASSERT_TRUE(plugin_root::StartEngine(l.place, Collect, &m_engine));
     ASSERT_EQ(android::TTS_SUCCESS, m_engine->setLanguage(l.iso3, l.country, "f01"));
   }
   void TearDown() override {
     kq_log_set_capture(nullptr, nullptr);
-    if (m_engine) m_engine->shutdown();
-    android::ResetPluginState();
+    plugin_root::StopEngine(&m_engine);
   }
   android::tts_result Speak(const std::string& text) {
     g_delivered = Delivered();
