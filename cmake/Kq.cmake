@@ -189,10 +189,14 @@ endfunction()
 
 # In the sanitizer build the code under test (libraries, fixtures) is built at -O1; the test
 # programs' own sources and the benchmarks (measured in the normal build) at -O0, which compiles
-# them in about half the time.
+# them in about half the time. In a cross build (armhf, its tests run under the emulator) the code
+# under test keeps the normal build's optimisation and the test programs' own sources are built at
+# -O1: their checks do the same, compiled in less time, and run fast enough under the emulator.
 function(_kq_sanitize_unoptimised target)
   if(SANITIZE AND NOT FUZZ)
     target_compile_options(${target} PRIVATE -O0)
+  elseif(CMAKE_CROSSCOMPILING)
+    target_compile_options(${target} PRIVATE -O1)
   endif()
 endfunction()
 
