@@ -11,14 +11,16 @@
 // inside a word, every slide as long in game time as on 480 x 320, and a tap
 // taken 100 ms after its screen is shown.
 //
-// Each size is its own test of each of four scripts, a session that plays its
-// way once and takes every check at its stop, a few frames at each: the title,
-// the level map and the flight's pause menu and achievements; pad 0's tip,
-// gauges and customisation; the slides, timed; and the taps 100 ms after
-// their screens show. The slides and the taps each take a way of their own
-// (the title menu closed by the program and then the achievements, or by its
-// back button and straight on to level 0). The tests comparing a size with
-// 480 x 320 play that size's cheap session for the reference themselves.
+// Each size is its own test of each of three scripts, a session that plays
+// its way once and takes every check at its stop, each stop at the frame it
+// came at when each check had a session of its own: the title, the level map,
+// and from level 0 straight away the flight's pause menu and, back on the
+// map, the achievements; the taps (the title menu slid away by its back
+// button, then level 0's icon) with pad 0's tip, gauges and customisation on
+// their way; and the slides, timed (the title menu closed by the program, the
+// achievements, then level 0), which need a way of their own. The tests
+// comparing a size with 480 x 320 play that size's cheap session for the
+// reference themselves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -241,13 +243,29 @@ void PrintTo(const Size& size, std::ostream* os) { *os << SizeName(size); }
   return ::testing::AssertionSuccess();
 }
 
-// The session started and played through the title to the level map and
-// into level 0: true once the glider is on pad 0.
-::testing::AssertionResult StartOnPad0(flightdemo::Session& s) {
-  const ::testing::AssertionResult started = StartToLevelMap(s);
-  if (!started) return started;
-  if (!EnterLevel0(s)) return ::testing::AssertionFailure() << "level 0 did not start";
-  return ::testing::AssertionSuccess();
+// The taps' way from the start to pad 0: on the level map the title menu
+// opened and slid away by its back button, 100 ms later a tap on level 0's
+// icon (*iconTapTaken: one frame after it the level is starting), and on
+// pad 0 once the screen is clear.
+void TapsToPad0(flightdemo::Session& s, bool* iconTapTaken) {
+  ASSERT_TRUE(StartToLevelMap(s));
+  FernixGame* game = s.game();
+  game->handleEvent(flight::kEventMenu, -1, -1, -1, nullptr, nullptr, -1);
+  ASSERT_TRUE(s.FramesUntil(
+      [&] { return game->getMenu() != nullptr && game->getMenu()->getState() == Menu::kOpen; },
+      300));
+  // Its back button slides it away and then closes the title menu.
+  s.Tap(game->getMenu()->getBackX(), game->getMenu()->getBackY());
+  ASSERT_TRUE(s.FramesUntil([&] { return game->getMenu() == nullptr; }, 300));
+  ASSERT_EQ(game->getState(), FernixGame::kLevelMap);
+  for (int ms = 0; ms < 100; ms += flightdemo::kFrameMs) s.Frame();
+  s.Tap(game->m_iconX[0], game->m_iconY[0]);
+  s.Frame();
+  *iconTapTaken = game->getState() == FernixGame::kStartLevel ||
+                  game->getState() == FernixGame::kStartRewardLevel;
+  ASSERT_TRUE(s.FramesUntil(
+      [&] { return game->getState() == FernixGame::kPlay && game->getFadeStatus() == UI::kClear; },
+      300));
 }
 
 // The round gauges: the altimeter, the speed gauge and the thermal lamp.
@@ -295,12 +313,13 @@ void Pad0TipAndGauges(flightdemo::Session& s, const std::function<void()>& atTip
 }
 
 // The widths of the gauges' faces drawn on 480 x 320 at the gauges' stop of
-// pad 0's script, for the sizes to be compared with.
+// the taps' script, for the sizes to be compared with.
 void DesignFaceWidths(float (&widths)[3]) {
   SCOPED_TRACE("480 x 320, the reference for the gauges' faces");
   const Size size = kSizes[0];
   flightdemo::Session s(size.width, size.height);
-  ASSERT_TRUE(StartOnPad0(s));
+  bool iconTapTaken = false;
+  ASSERT_NO_FATAL_FAILURE(TapsToPad0(s, &iconTapTaken));
   Frame f;
   ASSERT_NO_FATAL_FAILURE(Pad0TipAndGauges(
       s, [] {}, [&] { f = Read(s); }));
@@ -442,8 +461,14 @@ TEST_P(ScreenSizes, TitleLevelMapPauseMenuAndAchievements) {
   }
 }
 
-// Pad 0 of level 0, at its stops: the first flight's tip shown, the glider tab
-// shown, and the customisation panel slid up by a tap on the tab.
+// The taps, and pad 0's stops on their way. At every size a tap is taken as
+// soon as the screen under it is shown: on the level map 100 ms after the
+// title menu has slid away (the screen still clearing from the menu's dim), a
+// tap on level 0's icon starts it; on pad 0 100 ms after the customisation
+// panel has closed back to its tab (the view still swinging back), a tap on
+// the glider starts its launch. On the way, on pad 0: the first flight's tip
+// shown, the glider tab shown, and the customisation panel slid up by a tap on
+// the tab.
 //
 // The tip: its banner at the top, a little right of the middle, with its title
 // and text inside it. Three frames after the tab shows, the gauges: each
@@ -457,7 +482,7 @@ TEST_P(ScreenSizes, TitleLevelMapPauseMenuAndAchievements) {
 // only between words; three frames on, the panel in the bottom-left corner,
 // each wing's cell whole at its scaled size and its name under it inside the
 // panel.
-TEST_P(ScreenSizes, Pad0TipGaugesAndCustomisation) {
+TEST_P(ScreenSizes, TapsTipGaugesAndCustomisation) {
   const Size size = GetParam();
   SCOPED_TRACE(SizeName(size));
   float designWidths[3] = {};
@@ -466,7 +491,9 @@ TEST_P(ScreenSizes, Pad0TipGaugesAndCustomisation) {
   }
 
   flightdemo::Session s(size.width, size.height);
-  ASSERT_TRUE(StartOnPad0(s));
+  bool iconTapTaken = false;
+  ASSERT_NO_FATAL_FAILURE(TapsToPad0(s, &iconTapTaken));
+  EXPECT_TRUE(iconTapTaken) << "the level map's tap was dropped";
   FernixGame* game = s.game();
 
   // The first flight's tip, and three frames after the glider tab shows the gauges.
@@ -605,63 +632,83 @@ TEST_P(ScreenSizes, Pad0TipGaugesAndCustomisation) {
   // Three frames on, the panel in the bottom-left corner, each wing's cell
   // whole at its scaled size and its name under it inside the panel.
   for (int i = 0; i < 3; ++i) s.Frame();
-  SCOPED_TRACE("the customisation panel");
-  const CustomizePopup& panel = *game->m_customizePopup;
-  const flightscenes::ImageSize bg = flightscenes::kControllerOverlays[6];
-  ASSERT_EQ(bg.id, static_cast<uint32_t>(CustomizePopup::kPanel));
-  const Frame f = Read(s);
-  const int panelW = size.Image(static_cast<int>(bg.width));
-  const int panelH = size.Image(static_cast<int>(bg.height));
-  const int panelTop = size.height - panelH;
-  // Its top strip (the tab's row, the close label on its left) where the panel begins.
-  const flightart::Image art = flightart::Panel(bg.width, bg.height, flightart::kPanelColour);
-  EXPECT_TRUE(ScaledImageAt(f, TopRows(art, 26), 0, panelTop, panelW, size.Image(26)))
-      << "customisation panel";
-  const int cellW = size.Image(static_cast<int>(flightscenes::kCellSide + 4));
-  const int cellH = size.Image(static_cast<int>(flightscenes::kCellSide + 4));
-  int cells = 0;
-  for (int i = 0; i < CustomizePopup::kMaxCells; ++i) {
-    const int item = panel.cellItem(i);
-    if (item < 0) continue;
-    SCOPED_TRACE("cell " + std::to_string(i));
-    ++cells;
-    int x = 0, y = 0;
-    panel.cellCentre(i, &x, &y);
-    const uint32_t image = item == 0 ? CustomizePopup::kCellImage : CustomizePopup::kLockedImage;
-    EXPECT_TRUE(ScaledImageAt(f, flightscenes::ScreenArt(image), x - cellW / 2, y - cellH / 2,
-                              cellW, cellH));
-    int name = -1;
-    GameConfig::getWingDetails(item, nullptr, nullptr, nullptr, nullptr, &name, nullptr, nullptr,
-                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                               nullptr, nullptr, nullptr);
-    int textW = 0, textH = 0;
-    game->getUI()->getTextDimension(name, 5, &textW, &textH, cellW + size.W(5) - 2, false);
-    const int top = y + cellH / 2;
-    EXPECT_GT(textH, 0);
-    EXPECT_LE(top + textH, size.height) << "its name runs past the screen's bottom";
-    EXPECT_GT(TextPixels(f, x - textW / 2, top, x + textW / 2 + 1, top + textH), 15) << "its name";
-  }
-  EXPECT_EQ(cells, panel.columns() * panel.rows());
-  // Each row of names centred under its cells, inside the panel.
-  for (int r = 0; r < panel.rows(); ++r) {
-    std::vector<int> xs, widths;
-    int y = 0, textH = 0;
-    for (int c = 0; c < panel.columns(); ++c) {
-      const int i = r * panel.columns() + c, item = panel.cellItem(i);
-      int x = 0, name = -1, w = 0, h = 0;
+  [&] {
+    SCOPED_TRACE("the customisation panel");
+    const CustomizePopup& panel = *game->m_customizePopup;
+    const flightscenes::ImageSize bg = flightscenes::kControllerOverlays[6];
+    ASSERT_EQ(bg.id, static_cast<uint32_t>(CustomizePopup::kPanel));
+    const Frame f = Read(s);
+    const int panelW = size.Image(static_cast<int>(bg.width));
+    const int panelH = size.Image(static_cast<int>(bg.height));
+    const int panelTop = size.height - panelH;
+    // Its top strip (the tab's row, the close label on its left) where the panel begins.
+    const flightart::Image art = flightart::Panel(bg.width, bg.height, flightart::kPanelColour);
+    EXPECT_TRUE(ScaledImageAt(f, TopRows(art, 26), 0, panelTop, panelW, size.Image(26)))
+        << "customisation panel";
+    const int cellW = size.Image(static_cast<int>(flightscenes::kCellSide + 4));
+    const int cellH = size.Image(static_cast<int>(flightscenes::kCellSide + 4));
+    int cells = 0;
+    for (int i = 0; i < CustomizePopup::kMaxCells; ++i) {
+      const int item = panel.cellItem(i);
+      if (item < 0) continue;
+      SCOPED_TRACE("cell " + std::to_string(i));
+      ++cells;
+      int x = 0, y = 0;
       panel.cellCentre(i, &x, &y);
+      const uint32_t image = item == 0 ? CustomizePopup::kCellImage : CustomizePopup::kLockedImage;
+      EXPECT_TRUE(ScaledImageAt(f, flightscenes::ScreenArt(image), x - cellW / 2, y - cellH / 2,
+                                cellW, cellH));
+      int name = -1;
       GameConfig::getWingDetails(item, nullptr, nullptr, nullptr, nullptr, &name, nullptr, nullptr,
                                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                  nullptr, nullptr, nullptr);
-      game->getUI()->getTextDimension(name, 5, &w, &h, cellW + size.W(5) - 2, false);
-      xs.push_back(x);
-      widths.push_back(w);
-      textH = std::max(textH, h);
+      int textW = 0, textH = 0;
+      game->getUI()->getTextDimension(name, 5, &textW, &textH, cellW + size.W(5) - 2, false);
+      const int top = y + cellH / 2;
+      EXPECT_GT(textH, 0);
+      EXPECT_LE(top + textH, size.height) << "its name runs past the screen's bottom";
+      EXPECT_GT(TextPixels(f, x - textW / 2, top, x + textW / 2 + 1, top + textH), 15)
+          << "its name";
     }
-    const int top = y + cellH / 2;
-    EXPECT_TRUE(CentredRow(f, xs, widths, top, top + textH, 0, panelW)) << "names of row " << r;
-  }
-  EXPECT_GE(panel.rows(), 2);
+    EXPECT_EQ(cells, panel.columns() * panel.rows());
+    // Each row of names centred under its cells, inside the panel.
+    for (int r = 0; r < panel.rows(); ++r) {
+      std::vector<int> xs, widths;
+      int y = 0, textH = 0;
+      for (int c = 0; c < panel.columns(); ++c) {
+        const int i = r * panel.columns() + c, item = panel.cellItem(i);
+        int x = 0, name = -1, w = 0, h = 0;
+        panel.cellCentre(i, &x, &y);
+        GameConfig::getWingDetails(item, nullptr, nullptr, nullptr, nullptr, &name, nullptr,
+                                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr, nullptr);
+        game->getUI()->getTextDimension(name, 5, &w, &h, cellW + size.W(5) - 2, false);
+        xs.push_back(x);
+        widths.push_back(w);
+        textH = std::max(textH, h);
+      }
+      const int top = y + cellH / 2;
+      EXPECT_TRUE(CentredRow(f, xs, widths, top, top + textH, 0, panelW)) << "names of row " << r;
+    }
+    EXPECT_GE(panel.rows(), 2);
+  }();
+
+  // The panel closes once the view has swung into the customisation; 100 ms
+  // after it is back to its tab, the glider's tap.
+  ASSERT_TRUE(s.FramesUntil(
+      [&] { return s.craft()->camera()->getState() == flight::kCameraCustomize; }, 300));
+  const CustomizePopup& panel = *game->m_customizePopup;
+  s.Tap(size.W(60), size.height - panel.panelHeight() + panel.tabHeight() / 2);
+  ASSERT_TRUE(s.FramesUntil([&] { return CustomisationIn(game, CustomizePopup::kTab); }, 300));
+  for (int ms = 0; ms < 100; ms += flightdemo::kFrameMs) s.Frame();
+  int x = 0, y = 0;
+  ASSERT_TRUE(s.GliderOnScreen(&x, &y));
+  s.Tap(x, y);
+  s.Frame();
+  const int camera = s.craft()->camera()->getState();
+  EXPECT_TRUE(camera == flight::kCameraTapped || camera == flight::kCameraSwingingBack ||
+              camera == flight::kCameraReadyToLaunch)
+      << "the glider's tap was dropped; the camera is in state " << camera;
 }
 
 // The slides, in order: the title menu in and out, the achievements in and
@@ -742,54 +789,6 @@ TEST_P(ScreenSizes, SlidesTakeTheSameTimeAsOn480x320) {
     EXPECT_GT(times[j], 0);
     EXPECT_NEAR(times[j], reference[j], reference[j] / 10) << "ms at 480 x 320: " << reference[j];
   }
-}
-
-// At every size a tap is taken as soon as the screen under it is shown: on
-// the level map 100 ms after the title menu has slid away (the screen still
-// clearing from the menu's dim), a tap on level 0's icon starts it; on pad 0
-// 100 ms after the customisation panel has closed back to its tab (the view
-// still swinging back), a tap on the glider starts its launch.
-TEST_P(ScreenSizes, TapsAreTakenAsSoonAsTheScreenIsShown) {
-  const Size size = GetParam();
-  SCOPED_TRACE(SizeName(size));
-  flightdemo::Session s(size.width, size.height);
-  ASSERT_TRUE(StartToLevelMap(s));
-  FernixGame* game = s.game();
-  game->handleEvent(flight::kEventMenu, -1, -1, -1, nullptr, nullptr, -1);
-  ASSERT_TRUE(s.FramesUntil(
-      [&] { return game->getMenu() != nullptr && game->getMenu()->getState() == Menu::kOpen; },
-      300));
-  // Its back button slides it away and then closes the title menu.
-  s.Tap(game->getMenu()->getBackX(), game->getMenu()->getBackY());
-  ASSERT_TRUE(s.FramesUntil([&] { return game->getMenu() == nullptr; }, 300));
-  ASSERT_EQ(game->getState(), FernixGame::kLevelMap);
-  for (int ms = 0; ms < 100; ms += flightdemo::kFrameMs) s.Frame();
-  s.Tap(game->m_iconX[0], game->m_iconY[0]);
-  s.Frame();
-  EXPECT_TRUE(game->getState() == FernixGame::kStartLevel ||
-              game->getState() == FernixGame::kStartRewardLevel)
-      << "the level map's tap was dropped";
-  ASSERT_TRUE(s.FramesUntil(
-      [&] { return game->getState() == FernixGame::kPlay && game->getFadeStatus() == UI::kClear; },
-      300));
-
-  ASSERT_TRUE(s.FramesUntil([&] { return CustomisationIn(game, CustomizePopup::kTab); }, 300));
-  s.Tap(size.W(60), size.height - size.H(10));
-  ASSERT_TRUE(s.FramesUntil([&] { return CustomisationIn(game, CustomizePopup::kGrid); }, 300));
-  ASSERT_TRUE(s.FramesUntil(
-      [&] { return s.craft()->camera()->getState() == flight::kCameraCustomize; }, 300));
-  const CustomizePopup& panel = *game->m_customizePopup;
-  s.Tap(size.W(60), size.height - panel.panelHeight() + panel.tabHeight() / 2);
-  ASSERT_TRUE(s.FramesUntil([&] { return CustomisationIn(game, CustomizePopup::kTab); }, 300));
-  for (int ms = 0; ms < 100; ms += flightdemo::kFrameMs) s.Frame();
-  int x = 0, y = 0;
-  ASSERT_TRUE(s.GliderOnScreen(&x, &y));
-  s.Tap(x, y);
-  s.Frame();
-  const int camera = s.craft()->camera()->getState();
-  EXPECT_TRUE(camera == flight::kCameraTapped || camera == flight::kCameraSwingingBack ||
-              camera == flight::kCameraReadyToLaunch)
-      << "the glider's tap was dropped; the camera is in state " << camera;
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySize, ScreenSizes, ::testing::ValuesIn(kSizes),
