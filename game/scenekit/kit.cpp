@@ -246,12 +246,17 @@ void ForEachTriangle(INode* node, const float parent[16], int32_t scope, int dep
   const int32_t type = node->getType();
   if (type == kTypeMesh) {
     if (!node->isRenderingEnabled() || (node->getScope() & scope) == 0) return;
-    const Mesh* mesh = static_cast<Mesh*>(node);
+    Mesh* mesh = static_cast<Mesh*>(node);
     const int16_t* pos = mesh->Positions();
     const uint16_t* indices = mesh->Indices();
+    const float* carried = mesh->TriangleCount() > 0 ? mesh->PositionsUnder(m) : nullptr;
     for (int32_t tri = 0; tri < mesh->TriangleCount(); ++tri) {
       float corners[3][3];
       for (int k = 0; k < 3; ++k) {
+        if (carried != nullptr) {
+          memcpy(corners[k], carried + indices[tri * 3 + k] * 3, sizeof corners[k]);
+          continue;
+        }
         const int16_t* v16 = pos + indices[tri * 3 + k] * 3;
         float v[4] = {static_cast<float>(v16[0]), static_cast<float>(v16[1]),
                       static_cast<float>(v16[2]), 1};
@@ -851,6 +856,8 @@ void Mesh::FreeArrays() {
   Free(m_colors);
   Free(m_texCoords);
   Free(m_indices);
+  Free(m_carried);
+  m_carried = nullptr;
   m_positions = nullptr;
   m_colors = nullptr;
   m_texCoords = nullptr;
@@ -890,6 +897,24 @@ bool Mesh::Init(int32_t vertexCount, const int16_t* positions, const uint32_t* c
   m_vertexCount = vertexCount;
   m_triangleCount = triangleCount;
   return true;
+}
+
+const float* Mesh::PositionsUnder(const float m[16]) {
+  if (m_carried != nullptr && memcmp(m, m_carriedBy, sizeof m_carriedBy) == 0) return m_carried;
+  if (m_carried == nullptr) {
+    m_carried =
+        static_cast<float*>(Allocate(static_cast<uint32_t>(m_vertexCount) * 3 * sizeof(float)));
+    if (m_carried == nullptr) return nullptr;
+  }
+  for (int32_t i = 0; i < m_vertexCount; ++i) {
+    const int16_t* v16 = m_positions + i * 3;
+    float v[4] = {static_cast<float>(v16[0]), static_cast<float>(v16[1]),
+                  static_cast<float>(v16[2]), 1};
+    MatTransform(m, v);
+    for (int k = 0; k < 3; ++k) m_carried[i * 3 + k] = v[k];
+  }
+  memcpy(m_carriedBy, m, sizeof m_carriedBy);
+  return m_carried;
 }
 
 IObject3D* Mesh::duplicate() {

@@ -6,6 +6,7 @@
 
 #include <GLES/gl.h>
 #include <stdint.h>
+#include <string.h>
 
 #include <new>
 
@@ -346,6 +347,13 @@ class NodeImpl : public ObjectImpl<I> {
   bool m_pickable = true;
   float m_alpha = 1.0f;
   int32_t m_scope = -1;
+
+ private:
+  // The last local matrix and the parts it was made of (translation, orientation, scale,
+  // general matrix).
+  mutable float m_local[16];
+  mutable float m_localParts[26];
+  mutable bool m_localKept = false;
 };
 
 void NodeLocalMatrix(const float t[3], const float r[4], const float s[3], const float m[16],
@@ -353,7 +361,18 @@ void NodeLocalMatrix(const float t[3], const float r[4], const float s[3], const
 
 template <class I>
 void NodeImpl<I>::LocalMatrix(float out[16]) const {
-  NodeLocalMatrix(m_translation, m_orientation, m_scale, m_matrix, out);
+  // Worked out again only when a part changed: picks and draws ask for it every time.
+  float parts[26];
+  memcpy(parts, m_translation, sizeof m_translation);
+  memcpy(parts + 3, m_orientation, sizeof m_orientation);
+  memcpy(parts + 7, m_scale, sizeof m_scale);
+  memcpy(parts + 10, m_matrix, sizeof m_matrix);
+  if (!m_localKept || memcmp(parts, m_localParts, sizeof parts) != 0) {
+    NodeLocalMatrix(m_translation, m_orientation, m_scale, m_matrix, m_local);
+    memcpy(m_localParts, parts, sizeof parts);
+    m_localKept = true;
+  }
+  memcpy(out, m_local, sizeof m_local);
 }
 
 // Fills out with from -> to (ok 0 when the nodes are in different trees).
@@ -708,6 +727,10 @@ class Mesh final : public NodeImpl<IMesh> {
   int32_t TriangleCount() const { return m_triangleCount; }
   const int16_t* Positions() const { return m_positions; }
   const uint16_t* Indices() const { return m_indices; }
+  // The positions carried by m (x, y, z a vertex, as MatTransform gives them), kept for the
+  // next call with the same matrix: the solids a probe looks through stay where they are.
+  // Null when memory is short.
+  const float* PositionsUnder(const float m[16]);
   // Draws with the current matrices at the alpha factor; the buffer is made
   // on first use and filled again only when the alpha or colour changed.
   void Draw(float alpha);
@@ -725,6 +748,8 @@ class Mesh final : public NodeImpl<IMesh> {
   uint8_t* m_colors = nullptr;   // r, g, b, a per vertex
   float* m_texCoords = nullptr;  // s, t per vertex, or null
   uint16_t* m_indices = nullptr;
+  float* m_carried = nullptr;  // the positions under m_carriedBy, or null
+  float m_carriedBy[16];
   uint32_t m_tint = 0xFFFFFF;
   // Drawing state, kept from frame to frame.
   GLuint m_buffer = 0;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "AchievementsPopup.h"
 #include "CApplet.h"
 #include "CSwerve.h"
 #include "Camera.h"
@@ -814,18 +815,64 @@ TEST(MenuItems, EveryItemSaysWhatItsTapDoes) {
       {Opened::kQuit, 1, L"Yes", "the application leaving",
        [](FernixGame&) { return CApplet::m_pThis != nullptr && CApplet::m_pThis->m_exit == 1; }},
   };
-  // A row that leaves the game over the level map with its progress hands the game on to the
-  // next row once the back key has closed what is open.
+  // A row that leaves the game with its progress, the application running, hands the game on to
+  // the next row once the game's own controls have brought it back to the level map with the
+  // music on: the back key closes what is open (a frame after each press, so that one press is
+  // taken at a time), the pause menu's first item leaves a flight and the title menu's music
+  // item turns the music on again.
   std::unique_ptr<Session> s;
+  auto back = [&](const std::function<bool()>& done) {
+    JNILink_keyPressed(kAndroidBack);
+    JNILink_keyReleased(kAndroidBack);
+    return s->Frame(kStepMs) && Frames(*s, done, 30);
+  };
   auto home = [&] {
     FernixGame* game = s->game();
-    for (int i = 0; i < 3 && game->getState() == FernixGame::kTitleMenu; ++i) {
-      JNILink_keyPressed(kAndroidBack);
-      JNILink_keyReleased(kAndroidBack);
-      Frames(
-          *s, [&] { return OnLevelMap(*game) || OpenMenu(game) != nullptr; }, 30);
+    if (ProgressGone(*game) || CApplet::m_pThis->m_exit != 0) return false;
+    for (int i = 0; i < 6 && !OnLevelMap(*game); ++i) {
+      // The achievements take the back key once they have slid in.
+      if (game->m_achievementsPopup != nullptr &&
+          game->m_achievementsPopup->state() == AchievementsPopup::kSlidingIn &&
+          !Frames(
+              *s,
+              [&] {
+                return game->m_achievementsPopup == nullptr ||
+                       game->m_achievementsPopup->state() != AchievementsPopup::kSlidingIn;
+              },
+              30))
+        return false;
+      if (InPlay(*game)) {
+        s->Tap(5, 5);  // the pause button
+        if (!Frames(
+                *s, [&] { return OpenMenu(game) != nullptr; }, 30))
+          return false;
+        TapItem(*s, 0);  // quit to the level map
+        if (!s->Frame(kStepMs)) return false;
+        Frames(
+            *s, [&] { return OnLevelMap(*game); }, 60);
+        continue;
+      }
+      if (!back([&] {
+            return OnLevelMap(*game) || InPlay(*game) ||
+                   (game->m_achievementsPopup == nullptr && Settled(*game) &&
+                    (OpenMenu(game) != nullptr || NoMenu(*game)));
+          }))
+        return false;
     }
-    return OnLevelMap(*game) && !ProgressGone(*game) && CApplet::m_pThis->m_exit == 0;
+    if (OnLevelMap(*game) && game->m_musicOff != 0) {
+      s->Tap(5, 5);  // the title menu
+      if (!Frames(
+              *s, [&] { return OpenMenu(game) != nullptr; }, 30))
+        return false;
+      TapItem(*s, 1);
+      if (!s->Frame(kStepMs) ||
+          !Frames(
+              *s, [&] { return game->m_musicOff == 0 && OpenMenu(game) != nullptr; }, 30) ||
+          !back([&] { return OnLevelMap(*game); }))
+        return false;
+    }
+    return OnLevelMap(*game) && game->m_musicOff == 0 && !ProgressGone(*game) &&
+           CApplet::m_pThis->m_exit == 0;
   };
   for (const Row& row : rows) {
     const std::string label =

@@ -414,6 +414,55 @@ TEST_F(Kit, PickingFindsTheNearestPickableMesh) {
   world->Release();
 }
 
+// A pick after the mesh or its group moved finds the mesh where it is now: each change of a
+// node's parts (translation, orientation, scale, general transform) carries on to the next pick.
+TEST_F(Kit, PicksFollowTheMovesOfTheMeshAndItsGroup) {
+  const float back[3] = {0, 0, -8};
+  const sw::Bytes bytes =
+      sw::Scene().World(1, 0, 0).Group(2, 0, back).Rect(3, 2, -1, -1, 1, 1, 0, 0xFFFFFFFF).Build();
+  m3g::IWorld* world = Load(bytes);
+  ASSERT_NE(world, nullptr);
+  auto* group = static_cast<m3g::INode*>(world->find(2));
+  auto* mesh = static_cast<m3g::INode*>(world->find(3));
+  ASSERT_NE(group, nullptr);
+  ASSERT_NE(mesh, nullptr);
+  auto* ray = Create<m3g::IRayIntersection>(m3g::kTypeRayIntersection);
+  auto* t = Create<m3g::ITransform>(m3g::kTypeTransform);
+  // One after the other, each from where the last left the nodes; the distance straight down
+  // the z axis from (0.5, 0.5, 0), or -1 for none.
+  const struct {
+    const char* move;
+    std::function<void()> apply;
+    float distance;
+  } steps[] = {
+      {"as loaded", [] {}, 8},
+      {"the group nearer", [&] { group->setTranslation(0, 0, -6); }, 6},
+      {"the mesh up in its group", [&] { mesh->setTranslation(0, 0, 1); }, 5},
+      {"the group stretched along z", [&] { group->setScale(1, 1, 2); }, 4},
+      {"the group turned over", [&] { group->setOrientation(180, 1, 0, 0); }, 8},
+      {"the mesh's own transform",
+       [&] {
+         const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0.5f, 0, 0, 0, 1};
+         t->set(m);
+         mesh->setTransform(t);
+       },
+       9},
+      {"the group aside", [&] { group->setTranslation(5, 5, -6); }, -1},
+      {"the group back", [&] { group->setTranslation(0, 0, -6); }, 9},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.move);
+    step.apply();
+    int32_t hit = 0;
+    ASSERT_EQ(world->pickNode(-1, 0.5f, 0.5f, 0, 0, 0, -1, ray, &hit), 0);
+    EXPECT_EQ(hit, step.distance >= 0 ? 1 : 0);
+    if (hit == 1 && step.distance >= 0) {
+      EXPECT_NEAR(ray->getDistance(), step.distance, 1e-5);
+    }
+  }
+  for (m3g::IObject3D* o : std::vector<m3g::IObject3D*>{t, ray, mesh, group, world}) o->Release();
+}
+
 // A segment moved over a square narrower than it: the rays from its ends miss, the swept
 // segment meets the square where its move reaches it.
 TEST_F(Kit, SweptPicksMeetWhatLiesBetweenThePoints) {
