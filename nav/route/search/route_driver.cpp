@@ -268,7 +268,7 @@ void PrefetchNextTurn(int level, int dir) {
   __builtin_prefetch(&m->pState[n->usRoad]);
   __builtin_prefetch(road);
   __builtin_prefetch(node);
-  if (m->pMark != nullptr) __builtin_prefetch(&m->pMark[2 * n->usNode + (n->cDir != 0 ? 1 : 0)]);
+  if (m->pMark != nullptr) __builtin_prefetch(&Route_MarkOf(*m, n->usNode, n->cDir));
 }
 
 }  // namespace

@@ -798,7 +798,7 @@ int ExpandNode(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int he
   const uint16_t stamp = g_usSearchStamp;
   if (plain4 && m_bSettingsHeld && g_bNodeMarks && nBans + nTimed == 0 && ss.avoidMask == 0 &&
       !ss.extras && !ss.replan && e->usRoad != 0 && pm->pMark != nullptr) {
-    mark = &pm->pMark[2 * e->usNode + kDir];
+    mark = &Route_MarkOf(*pm, e->usNode, kDir);
     if (Route_MarkHolds(*mark, e->ulCost)) skip = mark->usCompared & ~kMarkWhole;
   }
   for (int i = 0; i < nList; ++i) {
