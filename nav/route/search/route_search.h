@@ -285,12 +285,17 @@ struct DJRing {
 extern DJRing m_stDJRing;
 // The ring's growth when a take leaves no free element; returns the element taken, cleared.
 SearchLink* Route_GrowDJRing(SearchLink* e);
+constexpr uint32_t kTakeAhead = 4;  // fewer than the ring's smallest size
 // A free search element as it was left (the caller fills every field), none without memory.
 inline SearchLink* Route_TakeDJRoadLink() {
   DJRing& r = m_stDJRing;
   if (r.ppRing == nullptr || r.ulSize == 0) return nullptr;
   SearchLink* e = r.ppRing[r.ulTake];
   if (++r.ulTake == r.ulSize) r.ulTake = 0;
+  // The ring hands its elements out in turn, each last written long ago: the one a few takes on
+  // is asked for now, so that its write finds it in the cache.
+  const uint32_t ahead = r.ulTake + kTakeAhead;
+  __builtin_prefetch(r.ppRing[ahead < r.ulSize ? ahead : ahead - r.ulSize], 1);
   if (r.ulTake == r.ulReturn) return Route_GrowDJRing(e);
   return e;
 }
