@@ -2,6 +2,7 @@
 // restoring dropped tables, the level-2 preload block and the guide-road number lookup.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -438,7 +439,11 @@ int Route_ReadMeshHead(int level, uint32_t meshNo, int firstSlot, uint16_t* pos,
   // too large for the positions.
   const int slots = b.usMeshes <= kMaxMeshesPerLevel ? b.usMeshes : static_cast<int>(wanted.size());
   if (lv.usCapacity <= firstSlot + slots) {
-    const int cap = firstSlot + slots + 20;
+    // At least doubled (up to what the positions can address): a search that loads thousands of
+    // meshes a block at a time copies the array a few times, not at every few blocks.
+    const int need = firstSlot + slots + 20;
+    const int cap = std::max(need, std::min(2 * static_cast<int>(lv.usCapacity),
+                                            static_cast<int>(kMaxMeshesPerLevel) + 20));
     auto* grown = static_cast<RouteMesh*>(std::calloc(cap, sizeof(RouteMesh)));
     if (grown == nullptr) {
       kqnav::SetError(kqnav::kErrRouteNoMemory);

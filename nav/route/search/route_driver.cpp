@@ -253,13 +253,9 @@ int Route_ForbiddenTurn(uint16_t mesh, uint16_t road) {
 
 namespace {
 
-// Asks for what the settle loop's next turn reads first of the element it takes, the head of the
-// other direction's ring: its road's search state, its node's mark, its road and its node. The
-// expansion of the element taken now leaves them time to arrive.
-void PrefetchNextTurn(int level, int dir) {
-  const SearchQueue& q = m_stRoadHeap[1 - dir];
-  if (q.nRingCount == 0) return;
-  const SearchLink* n = q.ppRing[q.nHead];
+// What the settle loop reads first of an element it takes: its road's search state, its node's
+// mark, its road and its node.
+void PrefetchElement(int level, const SearchLink* n) {
   const RouteMesh* m = Route_Mesh(level, n->usMesh);
   if (m == nullptr || m->pState == nullptr) return;
   const uint8_t* road = Route_Road(*m, n->usRoad);
@@ -268,7 +264,22 @@ void PrefetchNextTurn(int level, int dir) {
   __builtin_prefetch(&m->pState[n->usRoad]);
   __builtin_prefetch(road);
   __builtin_prefetch(node);
-  if (m->pMark != nullptr) __builtin_prefetch(&m->pMark[2 * n->usNode + (n->cDir != 0 ? 1 : 0)]);
+  if (m->pMark != nullptr) __builtin_prefetch(&Route_MarkOf(*m, n->usNode, n->cDir));
+}
+
+// Asks for what the next turns of the settle loop read, from the other direction's ring (the
+// next turn's): for its head what PrefetchElement names, and, a step earlier each, the same for
+// the element two places on and the element itself four places on, whose fields that takes.
+// Each turn's expansion leaves them time to arrive; a cheaper element inserted meanwhile only
+// makes a request useless.
+constexpr int kAheadNear = 2, kAheadFar = 4;
+void PrefetchNextTurn(int level, int dir) {
+  const SearchQueue& q = m_stRoadHeap[1 - dir];
+  if (q.nRingCount == 0) return;
+  const auto at = [&q](int i) { return q.ppRing[static_cast<unsigned>(q.nHead + i) % kRingSize]; };
+  if (q.nRingCount > kAheadFar) __builtin_prefetch(at(kAheadFar));
+  if (q.nRingCount > kAheadNear) PrefetchElement(level, at(kAheadNear));
+  PrefetchElement(level, at(0));
 }
 
 }  // namespace

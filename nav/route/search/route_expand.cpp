@@ -798,8 +798,19 @@ int ExpandNode(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int he
   const uint16_t stamp = g_usSearchStamp;
   if (plain4 && m_bSettingsHeld && g_bNodeMarks && nBans + nTimed == 0 && ss.avoidMask == 0 &&
       !ss.extras && !ss.replan && e->usRoad != 0 && pm->pMark != nullptr) {
-    mark = &pm->pMark[2 * e->usNode + kDir];
+    mark = &Route_MarkOf(*pm, e->usNode, kDir);
     if (Route_MarkHolds(*mark, e->ulCost)) skip = mark->usCompared & ~kMarkWhole;
+  }
+  // The roads of the list and their states are scattered over the mesh's tables: asking for all
+  // of them before the scans lets their misses overlap instead of following one another.
+  if (!crossed && pm != nullptr && pm->pTable[kRoad] != nullptr) {
+    const uint16_t nR = pm->head.usCount[kRoad];
+    for (int i = 0; i < nList; ++i) {
+      const uint16_t q = Get16(list + 2 * i);
+      if ((skip >> i & 1) != 0 || q >= nR) continue;
+      __builtin_prefetch(pm->pTable[kRoad] + static_cast<size_t>(q) * kElemSize[kRoad]);
+      __builtin_prefetch(&pm->pState[q]);
+    }
   }
   for (int i = 0; i < nList; ++i) {
     if (skip >> i & 1) continue;

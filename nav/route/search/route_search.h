@@ -96,7 +96,7 @@ struct RouteMesh {
   KeptBlock* pKept;  // the kept block the tables point into (held until the data is dropped)
   const uint8_t* pTable[kqroute::fmt::kTables];  // into the data part, none for empty tables
   RoadSearchState* pState;                       // one per road, kept when the data is dropped
-  NodeMark* pMark;                               // two per node (a direction each), as pState
+  NodeMark* pMark;  // two per node, a run of them per direction (Route_MarkOf), as pState
 };
 
 struct RouteMeshKey {
@@ -285,12 +285,17 @@ struct DJRing {
 extern DJRing m_stDJRing;
 // The ring's growth when a take leaves no free element; returns the element taken, cleared.
 SearchLink* Route_GrowDJRing(SearchLink* e);
+constexpr uint32_t kTakeAhead = 4;  // fewer than the ring's smallest size
 // A free search element as it was left (the caller fills every field), none without memory.
 inline SearchLink* Route_TakeDJRoadLink() {
   DJRing& r = m_stDJRing;
   if (r.ppRing == nullptr || r.ulSize == 0) return nullptr;
   SearchLink* e = r.ppRing[r.ulTake];
   if (++r.ulTake == r.ulSize) r.ulTake = 0;
+  // The ring hands its elements out in turn, each last written long ago: the one a few takes on
+  // is asked for now, so that its write finds it in the cache.
+  const uint32_t ahead = r.ulTake + kTakeAhead;
+  __builtin_prefetch(r.ppRing[ahead < r.ulSize ? ahead : ahead - r.ulSize], 1);
   if (r.ulTake == r.ulReturn) return Route_GrowDJRing(e);
   return e;
 }
@@ -413,6 +418,12 @@ constexpr uint16_t kMarkWhole = 0x8000;  // beside the positions: the mark names
 inline size_t Route_MarkCount(const RouteMesh& m) {
   return 2u * (m.head.usCount[kqroute::fmt::kNode] + 1u);
 }
+// The mark of node n in direction dir: the marks of the start's direction first, then those of
+// the destination's. Apart from where they meet, the two directions settle in different meshes,
+// so a direction's search reads and writes only its own half of a mesh's marks.
+inline NodeMark& Route_MarkOf(const RouteMesh& m, uint32_t n, int dir) {
+  return m.pMark[(dir != 0 ? m.head.usCount[kqroute::fmt::kNode] + 1u : 0u) + n];
+}
 // True when mark k counts for an element of cost `cost`: made under the current stamp, by an
 // element costing no more.
 inline bool Route_MarkHolds(const NodeMark& k, uint32_t cost) {
@@ -423,7 +434,7 @@ inline bool Route_MarkHolds(const NodeMark& k, uint32_t cost) {
 inline bool Route_NodeAnswered(const RouteMesh& m, const SearchLink& e) {
   if (!g_bNodeMarks || m.pMark == nullptr || e.usNode > m.head.usCount[kqroute::fmt::kNode])
     return false;
-  const NodeMark& k = m.pMark[2 * e.usNode + (e.cDir != 0 ? 1 : 0)];
+  const NodeMark& k = Route_MarkOf(m, e.usNode, e.cDir);
   return (k.usCompared & kMarkWhole) != 0 && Route_MarkHolds(k, e.ulCost);
 }
 // The search states of mesh m, zeroed: a state per road and two node marks per node.
