@@ -22,8 +22,13 @@ AroundData AroundProvince() {
       const int col = (c % 2) * kAroundSide + m % kAroundSide,
                 row = (c / 2) * kAroundSide + m / kAroundSide;
       for (int i = 0; i < kAroundPerMesh; ++i) {
-        Place p = PlaceAt(static_cast<uint16_t>(101 + 100 * (i % 3)), col, row, 4 * dx(rng),
-                          3 * dy(rng), {static_cast<uint16_t>(ch(rng))});
+        // One draw after another (an argument list's order is the compiler's): the character,
+        // then the place's offsets down and across.
+        const auto character = static_cast<uint16_t>(ch(rng));
+        const int32_t down = 3 * dy(rng);
+        const int32_t across = 4 * dx(rng);
+        Place p = PlaceAt(static_cast<uint16_t>(101 + 100 * (i % 3)), col, row, across, down,
+                          {character});
         d.places.push_back({p.lon, p.lat});
         city.places.push_back(std::move(p));
       }
