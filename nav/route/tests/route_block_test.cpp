@@ -8,9 +8,7 @@
 
 #include "route_env.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "kq/sanitizer.h"
 
 namespace {
 
@@ -343,7 +341,7 @@ TEST_F(Block, DroppedWhileHeldTheBlockLastsUntilItsMeshGoes) {
   EXPECT_EQ(Route_KeptInfo().ulBlocks, 0u);
   EXPECT_EQ(Get32(Route_Road(*Route_Mesh(1, p), 3) + kRoadOffGuide), 720u) << "still readable";
   Route_FreeMeshInfo();
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef KQ_ASAN
   EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
 #endif
 }

@@ -5,9 +5,7 @@
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "kq/sanitizer.h"
 
 #include "config_file.h"
 #include "frame3d.h"
@@ -308,7 +306,7 @@ void UseTheWholeInterface(int32_t lon, int32_t lat) {
 
 // Leaks LeakSanitizer finds at this point (0 without the sanitizer).
 int LeaksNow() {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef KQ_ASAN
   return __lsan_do_recoverable_leak_check();
 #else
   return 0;

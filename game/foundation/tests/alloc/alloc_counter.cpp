@@ -8,13 +8,7 @@
 
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VAYLO_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VAYLO_ASAN 1
-#endif
-#endif
+#include "kq/sanitizer.h"
 
 namespace {
 // Initial-exec TLS of the executable: reading it never allocates.
@@ -40,7 +34,7 @@ uint64_t Disarm() {
 
 }  // namespace alloc_counter
 
-#ifdef VAYLO_ASAN
+#ifdef KQ_ASAN
 
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*,
                                                                              size_t),
@@ -141,4 +135,4 @@ void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcep
   __libc_free(p);
 }
 
-#endif  // VAYLO_ASAN
+#endif  // KQ_ASAN
