@@ -108,10 +108,7 @@ inline uint32_t RunColor(const uint8_t* p, int k, const uint32_t* palette, uint3
 // where the target has it, with a wider copy for processors that have
 // 256-bit vectors): the even and the odd words are packed in 32-bit lanes
 // and joined as pixel pairs, so nothing is narrowed.
-#if defined(__x86_64__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void ArgbTo565(const uint8_t* p, int n, uint8_t* d) {
+[[gnu::always_inline]] inline void ArgbTo565Words(const uint8_t* p, int n, uint8_t* d) {
   using Words = uint32_t __attribute__((vector_size(32)));
   int k = 0;
   for (; k + 16 <= n; k += 16) {
@@ -130,6 +127,24 @@ void ArgbTo565(const uint8_t* p, int n, uint8_t* d) {
     BlitPixel::Store16(d + 2 * k, (c >> 8 & 0xF800) | (c >> 5 & 0x07E0) | (c >> 3 & 0x001F));
   }
 }
+
+// The 256-bit copy is picked once, by what the processor reports (a call, not a loader's pick:
+// both compilers keep it inside the library).
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] void ArgbTo565Avx2(const uint8_t* p, int n, uint8_t* d) {
+  ArgbTo565Words(p, n, d);
+}
+
+void ArgbTo565(const uint8_t* p, int n, uint8_t* d) {
+  static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+  if (avx2)
+    ArgbTo565Avx2(p, n, d);
+  else
+    ArgbTo565Words(p, n, d);
+}
+#else
+void ArgbTo565(const uint8_t* p, int n, uint8_t* d) { ArgbTo565Words(p, n, d); }
+#endif
 
 // n pixels of a run to consecutive destination pixels from d on, backwards
 // with Mirror: plain loops the compiler vectorises where the pixels allow.

@@ -414,15 +414,11 @@ class PlaceVisitor {
 };
 
 // The mapped search counts bits for every place it meets: on x86-64, whose baseline has no count
-// instruction, it is built a second time for processors that have one, and the loader picks.
-#if defined(__x86_64__) && !defined(__POPCNT__)
-#define KQ_WITH_BIT_COUNT [[gnu::target_clones("popcnt", "default")]]
-#else
-#define KQ_WITH_BIT_COUNT
-#endif
-
-KQ_WITH_BIT_COUNT bool MappedKeywordSearch(POIPARAMS& p, int64_t dir, const uint16_t* units, int n,
-                                           int major, int* found) {
+// instruction, it is built a second time for processors that have one (MappedKeywordSearch below
+// picks).
+[[gnu::always_inline]] inline bool MappedKeywordSearchIn(POIPARAMS& p, int64_t dir,
+                                                         const uint16_t* units, int n, int major,
+                                                         int* found) {
   std::size_t bytes = 0;
   const unsigned char* map = MappedBytes(p.fpKeyIdxFile, &bytes);
   struct stat file;
@@ -577,6 +573,28 @@ KQ_WITH_BIT_COUNT bool MappedKeywordSearch(POIPARAMS& p, int64_t dir, const uint
   *found = visit.found();
   return true;
 }
+
+#if defined(__x86_64__) && !defined(__POPCNT__)
+[[gnu::target("popcnt")]] bool MappedKeywordSearchPopcnt(POIPARAMS& p, int64_t dir,
+                                                         const uint16_t* units, int n, int major,
+                                                         int* found) {
+  return MappedKeywordSearchIn(p, dir, units, n, major, found);
+}
+
+// The copy with the count instruction where the processor has it, picked once (a call, not a
+// loader's pick: both compilers keep it inside the library).
+bool MappedKeywordSearch(POIPARAMS& p, int64_t dir, const uint16_t* units, int n, int major,
+                         int* found) {
+  static const bool popcnt = (__builtin_cpu_init(), __builtin_cpu_supports("popcnt"));
+  return popcnt ? MappedKeywordSearchPopcnt(p, dir, units, n, major, found)
+                : MappedKeywordSearchIn(p, dir, units, n, major, found);
+}
+#else
+bool MappedKeywordSearch(POIPARAMS& p, int64_t dir, const uint16_t* units, int n, int major,
+                         int* found) {
+  return MappedKeywordSearchIn(p, dir, units, n, major, found);
+}
+#endif
 }  // namespace
 }  // namespace kqnav::poi
 
