@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "chinese.h"
 #include "chinese_lexicon.h"
@@ -103,10 +104,8 @@ TEST(ShortLexicon, TableIsSortedWithTheSmallClassesInFull) {
     ASSERT_EQ(nullptr, strchr("ghikwxy", t)) << i;
     ++counts[t];
   }
-  EXPECT_EQ(5, counts['e']);
-  EXPECT_EQ(6, counts['l']);
-  EXPECT_EQ(8, counts['o']);
-  EXPECT_EQ(20, counts['u']);
+  for (const auto& [tag, n] : {std::pair{'e', 5}, {'l', 6}, {'o', 8}, {'u', 20}})
+    EXPECT_EQ(n, counts[static_cast<unsigned char>(tag)]) << tag;
   EXPECT_EQ(0x9584u, zh::kShortKeys[0]);
   EXPECT_EQ(0xF7F6C8BBu, zh::kShortKeys[zh::kShortCount - 1]);
 }
