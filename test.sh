@@ -47,8 +47,11 @@ phase_bg "intelligibility (normal build)" ctest --test-dir "$root/build" --outpu
   -L intelligibility
 
 # The benchmarks are built and run in the normal build, which they measure; the sanitizer build,
-# which would only compile them, leaves them out.
+# which would only compile them, leaves them out. Clang builds it: the same sanitizers, the
+# instrumented code compiled in half GCC's time; the normal and armhf builds stay GCC's, so both
+# compilers build the code with every warning an error.
 phase "configure (sanitizers)" "$root/scripts/setup.sh" --configure-only "$root/build-asan" \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DSANITIZE=ON -DKQ_GTEST_WHOLE=ON -DKQ_WERROR=ON -DKQ_BENCHMARKS=OFF
 phase "build (sanitizers)" cmake --build "$root/build-asan" -j"$jobs"
 # The suite's temporary files (TMPDIR, and Java's temporary folder) go to a fresh folder, which

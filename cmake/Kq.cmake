@@ -293,11 +293,9 @@ function(kq_java_test name)
     COMMAND ${Java_JAVA_EXECUTABLE} -Xcheck:jni -Djava.library.path=$<TARGET_FILE_DIR:${A_LIBRARY}>
             -cp ${classes} ${A_MAIN} ${A_ARGS})
   set(env ${A_ENV})
-  if(SANITIZE)
+  if(KQ_ASAN_RUNTIME)
     # The JVM must start with the sanitizer runtime loaded; it handles its own SIGSEGV.
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
-                    OUTPUT_VARIABLE asan OUTPUT_STRIP_TRAILING_WHITESPACE)
-    list(APPEND env "LD_PRELOAD=${asan}"
+    list(APPEND env "LD_PRELOAD=${KQ_ASAN_RUNTIME}"
          "ASAN_OPTIONS=detect_leaks=0:handle_segv=0:allow_user_segv_handler=1:use_sigaltstack=0")
   endif()
   set(labels jvm)
@@ -318,6 +316,9 @@ function(kq_exports_test name)
     add_test(NAME ${name}
       COMMAND ${PROJECT_SOURCE_DIR}/cmake/check_exports.sh $<TARGET_FILE:${A_LIBRARY}> "${A_ALLOW}"
               ${A_REQUIRE})
+  endif()
+  if(SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT KQ_EXPORTS_LIBRARY_TEMPLATES=1)
   endif()
   _kq_armhf_test(${name} armhf ${A_LIBRARY})
   if(armhf)

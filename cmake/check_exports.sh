@@ -12,6 +12,14 @@ if readelf -h "$lib" 2>/dev/null | grep -q -E 'Machine:[[:space:]]+ARM$'; then
   linker='^(_init|_fini|_edata|_end|__bss_start|__bss_start__|__bss_end__|_bss_end__|__end__)$'
 fi
 syms=$(nm -D --defined-only "$lib" | awk '{print $3}' | sed 's/@.*//' | sort -u)
+# KQ_EXPORTS_LIBRARY_TEMPLATES=1 (clang's sanitizer build, which leaves small standard library
+# templates out of line): their weak copies in namespaces std and __gnu_cxx, which the standard
+# headers give default visibility, are not the library's own exports.
+if [ "${KQ_EXPORTS_LIBRARY_TEMPLATES:-}" = 1 ]; then
+  templates=$(nm -D --defined-only "$lib" | awk '$2 ~ /^[WVu]$/ {print $3}' | sed 's/@.*//' |
+    grep -E '^_ZN?K?(St|9__gnu_cxx)' | sort -u)
+  [ -z "$templates" ] || syms=$(printf '%s\n' "$syms" | grep -v -x -F "$templates")
+fi
 status=0
 if [ "$1" = "--exact" ]; then
   list=$2

@@ -69,7 +69,8 @@ std::string Lookup(const std::vector<std::string>& env, const std::string& name)
 std::string PreloadList(const std::string& current) {
   std::string list = current;
 #ifdef KQ_SANITIZER_RUNTIME
-  if (list.find("libasan") == std::string::npos) {
+  const std::string runtime = KQ_SANITIZER_RUNTIME;
+  if (list.find(runtime.substr(runtime.rfind('/') + 1)) == std::string::npos) {
     list = list.empty() ? std::string(KQ_SANITIZER_RUNTIME)
                         : std::string(KQ_SANITIZER_RUNTIME) + ":" + list;
   }
