@@ -27,9 +27,9 @@ inline const kq::testing::TempDir& Root() {
 
 // The plug-in's state reset, the voice placed by `place` under the root's card and the engine
 // started with `callback`.
-inline ::testing::AssertionResult StartEngine(
-    const std::function<bool(const std::string&)>& place, android::synthDoneCB_t* callback,
-    std::unique_ptr<android::TtsEngine>* engine) {
+inline ::testing::AssertionResult StartEngine(const std::function<bool(const std::string&)>& place,
+                                              android::synthDoneCB_t* callback,
+                                              std::unique_ptr<android::TtsEngine>* engine) {
   android::ResetPluginState();
   if (!place(Root().path() + "/mnt/sdcard/ZNT"))
     return ::testing::AssertionFailure() << "the voice could not be placed";
