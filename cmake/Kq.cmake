@@ -60,7 +60,8 @@
 #   keep their files in kq/fuzz_dir.h's folder.
 #   Seed coverage: `<target>.covers` beside the target's first source names the functions its seeds
 #   must reach, one a line (`<function> [<edges>]`: entered, or at least <edges> of its edges
-#   covered; `#` starts a comment); it is copied to <build>/fuzz/<target>.covers. Before the brief
+#   covered; `<a>|<b>`: either function, for a function built twice for two kinds of processor;
+#   `#` starts a comment); it is copied to <build>/fuzz/<target>.covers. Before the brief
 #   run, the CTest runs the seeds alone (-runs=0 -print_coverage=1) and fails when one of those
 #   functions falls short, when the list is missing or empty, or when a seed is longer than the
 #   target's input cap (MAX_LEN, else libFuzzer's 1 MiB), which libFuzzer would cut.

@@ -64,12 +64,16 @@ awk -v list="$covers" -v name="$name" '
       n = split(line, w, " ")
       if (n == 0) continue
       want = (n > 1) ? w[2] + 0 : 1
+      # "a|b": either of two functions (the copies of one built for two kinds of processor, of
+      # which the machine runs one), the one reached further counts.
       got = -1
-      for (f in best) {
-        if (f == w[1] || substr(f, length(f) - length(w[1]) - 1) == "::" w[1]) {
-          if (best[f] > got) { got = best[f]; of = total[f] }
+      k = split(w[1], alt, "|")
+      for (a = 1; a <= k; ++a)
+        for (f in best) {
+          if (f == alt[a] || substr(f, length(f) - length(alt[a]) - 1) == "::" alt[a]) {
+            if (best[f] > got) { got = best[f]; of = total[f] }
+          }
         }
-      }
       if (got < 0) {
         printf "%s: %s is not in the program\n", name, w[1] > "/dev/stderr"
         bad = 1
