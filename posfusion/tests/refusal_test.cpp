@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -154,24 +155,21 @@ bool Impossible(const MultiOutput& o) {
            std::isfinite(o.motion[2]) && o.motion[2] >= 0);
 }
 
+// The bytes of each value, in order, in one allocation.
+template <class... T>
+std::string Bytes(const T&... v) {
+  std::string s((sizeof v + ...), '\0');
+  char* p = s.data();
+  ((std::memcpy(p, &v, sizeof v), p += sizeof v), ...);
+  return s;
+}
+
 // The state the satellite reports and the Wi-Fi fixes leave: the satellite table and counters,
 // the Wi-Fi fixes, their speed window and the records they are copied into.
 std::string StateBytes() {
-  std::string s;
-  auto add = [&s](const auto& v) { s.append(reinterpret_cast<const char*>(&v), sizeof v); };
-  add(g_tSvStatus);
-  add(g_nWeakSignalTime);
-  add(g_nGPSFixTime);
-  add(g_WpsDataInfo);
-  add(g_PrevWpsDataInfo);
-  add(g_PreWpsDataInfoForSpeedCalc);
-  add(g_tWpsSpeedWindow);
-  add(g_nWpsSpeedWindowIndex);
-  add(g_dMeanWpsSpeed);
-  add(g_dMeanWpsHpe);
-  add(g_tRawPositionDataInfo);
-  add(g_tCompensatedWpsDataInfo);
-  return s;
+  return Bytes(g_tSvStatus, g_nWeakSignalTime, g_nGPSFixTime, g_WpsDataInfo, g_PrevWpsDataInfo,
+               g_PreWpsDataInfoForSpeedCalc, g_tWpsSpeedWindow, g_nWpsSpeedWindowIndex,
+               g_dMeanWpsSpeed, g_dMeanWpsHpe, g_tRawPositionDataInfo, g_tCompensatedWpsDataInfo);
 }
 
 bool SameOutput(const MultiOutput& a, const MultiOutput& b) {
@@ -301,10 +299,11 @@ void RefusalTest::Path(MultiEvent::Kind kind) {
             return later = true;
           };
           std::vector<double> bad;
-          std::vector<std::string> states;  // before each delivery
+          // Before each delivery, kept only where a run without the bad deliveries is compared.
+          std::vector<std::string> states;
           int seen = 0;
           const MultiRun run = Run(sim, [&](MultiEvent& e) {
-            states.push_back(StateBytes());
+            if (f.refusedWhole) states.push_back(StateBytes());
             if (e.kind != f.kind || !spoilt(seen++, e.time)) return true;
             f.set(e, v);
             bad.push_back(e.time);
@@ -327,9 +326,12 @@ void RefusalTest::Path(MultiEvent::Kind kind) {
           // Refused whole: the same state and outputs as a run that never made those deliveries.
           seen = 0;
           later = false;
-          std::vector<std::string> statesWithout;
+          // Compared as they come: a copy of every state of both runs is a lot of memory.
+          size_t compared = 0;
+          bool sameStates = true;
           const MultiRun without = Run(sim, [&](MultiEvent& e) {
-            statesWithout.push_back(StateBytes());
+            sameStates = sameStates && compared < states.size() && states[compared] == StateBytes();
+            ++compared;
             return e.kind != f.kind || !spoilt(seen++, e.time);
           });
           ASSERT_EQ(without.outputs.size(), run.outputs.size());
@@ -337,7 +339,7 @@ void RefusalTest::Path(MultiEvent::Kind kind) {
           for (size_t i = 0; i < run.outputs.size(); ++i)
             differ += !SameOutput(run.outputs[i], without.outputs[i]);
           EXPECT_EQ(differ, 0u);
-          EXPECT_TRUE(states == statesWithout);
+          EXPECT_TRUE(sameStates && compared == states.size());
         }
       }
       std::printf("%-5s %-20s", route.name, f.name);
