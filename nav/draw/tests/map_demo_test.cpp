@@ -364,15 +364,19 @@ TEST(TownFrames, NoSeamBetweenAreas) {
         std::sort(areaColours.begin(), areaColours.end());
         areaColours.erase(std::unique(areaColours.begin(), areaColours.end()), areaColours.end());
         std::vector<int> cls(static_cast<size_t>(f.w) * f.h);
+        const int background = pack(kqnav::demo::kBackground);
+        int last = -1, lastClass = 0;  // neighbours mostly share a colour: looked up once a run
         for (int y = 0; y < f.h; ++y)
           for (int x = 0; x < f.w; ++x) {
             const size_t i = (static_cast<size_t>(f.h - 1 - y) * f.w + static_cast<size_t>(x)) * 4;
-            const int c = pack(Rgb{px[i], px[i + 1], px[i + 2]});
-            const bool area =
-                std::find(areaColours.begin(), areaColours.end(), c) != areaColours.end();
-            cls[static_cast<size_t>(y) * f.w + x] = c == pack(kqnav::demo::kBackground) ? 0
-                                                    : area                              ? 1 + c
-                                                                                        : -1;
+            const int c = px[i] << 16 | px[i + 1] << 8 | px[i + 2];
+            if (c != last) {
+              last = c;
+              lastClass = c == background                                                 ? 0
+                          : std::binary_search(areaColours.begin(), areaColours.end(), c) ? 1 + c
+                                                                                          : -1;
+            }
+            cls[static_cast<size_t>(y) * f.w + x] = lastClass;
           }
         // Runs of background pixels each between two pixels of one area colour, `across` apart
         // in the array, along steps of `along`.

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <iterator>
 #include <set>
+#include <vector>
 
 #include "map_fixture.h"
 #include "map_mesh_format.h"
@@ -344,7 +346,11 @@ MeshContent Level0(const Town& t, const Frame& f) {
 
 // Generalised town for a coarse mesh: whole streets of the main kinds (links merged), the ring,
 // water, parks, and the built-up blocks merged into districts of `district` x `district` blocks.
-void AddCoarse(const Town& t, const Frame& f, MeshContent* c, uint16_t* roadId) {
+// The districts go under every area of the mesh, the last made lowest: they are appended to
+// `under`, which the caller puts in front of the mesh's areas, reversed, once its towns are added
+// (a front insertion a town would move every area of the towns before it).
+void AddCoarse(const Town& t, const Frame& f, MeshContent* c, uint16_t* roadId,
+               std::vector<MeshArea>* under) {
   const bool l2 = f.level == 2;
   auto keepKind = [&](uint8_t kind) {
     if (kind == kRoadExpressway || kind == kRoadNational) return true;
@@ -399,7 +405,7 @@ void AddCoarse(const Town& t, const Frame& f, MeshContent* c, uint16_t* roadId) 
       const int west = StreetX(i) + inset(i, true), east = StreetX(i1) - inset(i1, true);
       const int north = StreetY(j) + inset(j, false), south = StreetY(j1) - inset(j1, false);
       m.pts = Convert(f, Closed({{west, north}, {east, north}, {east, south}, {west, south}}));
-      part.areas.insert(part.areas.begin(), std::move(m));  // under the water and parks
+      under->push_back(std::move(m));
     }
   }
 }
@@ -479,6 +485,7 @@ std::vector<MeshEntry> TownMeshes() {
   for (int level = 1; level < mf::kLevels; ++level) {
     // Every coarse mesh holding a town, each with the generalised towns it holds.
     std::map<std::pair<int, int>, MeshEntry> coarse;
+    std::map<std::pair<int, int>, std::vector<MeshArea>> under;
     for (const auto& [town, cr] : towns) {
       const int32_t w0 = mf::MeshWest(0, cr.first), n0 = mf::MeshNorth(0, cr.second);
       const int c = mf::ColumnOf(level, w0 + 1000), r = mf::RowOf(level, n0 - 1000);
@@ -488,7 +495,7 @@ std::vector<MeshEntry> TownMeshes() {
       e.row = r;
       uint16_t id = static_cast<uint16_t>(e.content.roads.size() + 1);
       AddCoarse(town, Frame{w0, n0, mf::MeshWest(level, c), mf::MeshNorth(level, r), level},
-                &e.content, &id);
+                &e.content, &id, &under[{c, r}]);
     }
     if (level == 2) {
       // The level-2 meshes are towns throughout: every other level-0 mesh they hold adds the
@@ -505,10 +512,15 @@ std::vector<MeshEntry> TownMeshes() {
             AddCoarse(outline,
                       Frame{mf::MeshWest(0, c), mf::MeshNorth(0, r), mf::MeshWest(2, key.first),
                             mf::MeshNorth(2, key.second), 2},
-                      &e.content, &id);
+                      &e.content, &id, &under[key]);
           }
         }
       }
+    }
+    for (auto& [key, districts] : under) {
+      std::vector<MeshArea>& areas = coarse[key].content.parts[0].areas;
+      areas.insert(areas.begin(), std::make_move_iterator(districts.rbegin()),
+                   std::make_move_iterator(districts.rend()));
     }
     // Countryside in the 5 x 5 meshes around them.
     std::set<std::pair<int, int>> towns1;
