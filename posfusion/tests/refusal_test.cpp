@@ -279,6 +279,13 @@ void RefusalTest::Path(MultiEvent::Kind kind) {
     const MultiRun clean = Run(sim, nullptr);
     ASSERT_GT(clean.outputs.size(), 200u) << route.name;
     for (const MultiOutput& o : clean.outputs) ASSERT_FALSE(Impossible(o)) << o.event->time;
+    // The run that never made the spoilt deliveries depends on the kind and the spoiling alone:
+    // made once for each, when a field refused whole first needs it.
+    struct Without {
+      bool made = false;
+      MultiRun run;
+      std::vector<std::string> states;  // before each delivery
+    } withouts[kSpoils];
     for (const Field& f : Fields()) {
       if (f.kind != kind) continue;
       std::vector<double> values = f.beyond;
@@ -324,22 +331,22 @@ void RefusalTest::Path(MultiEvent::Kind kind) {
           w.farOff += d.farOff;
           if (!f.refusedWhole) continue;
           // Refused whole: the same state and outputs as a run that never made those deliveries.
-          seen = 0;
-          later = false;
-          // Compared as they come: a copy of every state of both runs is a lot of memory.
-          size_t compared = 0;
-          bool sameStates = true;
-          const MultiRun without = Run(sim, [&](MultiEvent& e) {
-            sameStates = sameStates && compared < states.size() && states[compared] == StateBytes();
-            ++compared;
-            return e.kind != f.kind || !spoilt(seen++, e.time);
-          });
-          ASSERT_EQ(without.outputs.size(), run.outputs.size());
+          Without& without = withouts[spoil];
+          if (!without.made) {
+            seen = 0;
+            later = false;
+            without.run = Run(sim, [&](MultiEvent& e) {
+              without.states.push_back(StateBytes());
+              return e.kind != f.kind || !spoilt(seen++, e.time);
+            });
+            without.made = true;
+          }
+          ASSERT_EQ(without.run.outputs.size(), run.outputs.size());
           size_t differ = 0;
           for (size_t i = 0; i < run.outputs.size(); ++i)
-            differ += !SameOutput(run.outputs[i], without.outputs[i]);
+            differ += !SameOutput(run.outputs[i], without.run.outputs[i]);
           EXPECT_EQ(differ, 0u);
-          EXPECT_TRUE(sameStates && compared == states.size());
+          EXPECT_TRUE(states == without.states);
         }
       }
       std::printf("%-5s %-20s", route.name, f.name);
