@@ -212,7 +212,7 @@ int Route_GetRoadLinkHead(int level, RouteLinkNode** out) {
   // The meeting road gets back the state the search from the destination left.
   RouteMesh* mm = Route_Mesh(level, g_stMidPoint.usMeshEnd >> 3);
   if (mm != nullptr && g_stMidPoint.usRoad < mm->head.usCount[kRoad])
-    mm->pState[g_stMidPoint.usRoad] = g_stMidFrom;
+    static_cast<RoadSearchState&>(mm->pState[g_stMidPoint.usRoad]) = g_stMidFrom;
   g_stTempPoint = SearchPoint{};
   RouteLinkNode* back = nullptr;
   SearchPoint bm = g_stMidPoint;

@@ -253,8 +253,8 @@ int Route_ForbiddenTurn(uint16_t mesh, uint16_t road) {
 
 namespace {
 
-// What the settle loop reads first of an element it takes: its road's search state, its node's
-// mark, its road and its node.
+// What the settle loop reads first of an element it takes: its road's slot (state and road
+// fields), its node's mark and its node.
 void PrefetchElement(int level, const SearchLink* n) {
   const RouteMesh* m = Route_Mesh(level, n->usMesh);
   if (m == nullptr || m->pState == nullptr) return;
@@ -262,7 +262,6 @@ void PrefetchElement(int level, const SearchLink* n) {
   const uint8_t* node = Route_Node(*m, n->usNode);
   if (road == nullptr || node == nullptr) return;
   __builtin_prefetch(&m->pState[n->usRoad]);
-  __builtin_prefetch(road);
   __builtin_prefetch(node);
   if (m->pMark != nullptr) __builtin_prefetch(&Route_MarkOf(*m, n->usNode, n->cDir));
 }
@@ -316,9 +315,9 @@ int Route_DJMesh(int level) {
       Route_DeleteDJ(e);
       continue;
     }
-    const bool backward = e->usNode == Get16(R + (dir == 0 ? kRoadOffStart : kRoadOffEnd));
+    RoadSlot& s = m->pState[e->usRoad];
+    const bool backward = e->usNode == (dir == 0 ? s.usStart : s.usEnd);
     const uint16_t bit = backward ? 2 : 1;
-    RoadSearchState& s = m->pState[e->usRoad];
     if (s.usWord1 & bit) {
       Route_DeleteDJ(e);
       continue;
@@ -327,7 +326,8 @@ int Route_DJMesh(int level) {
     ++settledCount[dir];
     ++g_ulSettled[dir];
     if (!Route_NodeAnswered(*m, *e)) {
-      const int heading = e->cEnd == 3 ? RouteReverseHeading(HeadingDegrees(R)) : HeadingDegrees(R);
+      const int h = s.usHeading % 360;
+      const int heading = e->cEnd == 3 ? RouteReverseHeading(h) : h;
       Route_ExpandElement(e, m, level, e->usRoad, heading, settledCount[0], 60000);
     }
     Route_DeleteDJ(e);
@@ -343,7 +343,7 @@ int Route_DJMesh(int level) {
     const int ol = g_ucOptimalLevel;
     RouteMesh* mm = Route_Mesh(ol, g_stMidPoint.usMeshEnd >> 3);
     if (mm != nullptr && g_stMidPoint.usRoad < mm->head.usCount[kRoad])
-      mm->pState[g_stMidPoint.usRoad] = g_stOptimalFrom1;
+      static_cast<RoadSearchState&>(mm->pState[g_stMidPoint.usRoad]) = g_stOptimalFrom1;
     g_stMidFrom = g_stOptimalFrom2;
     if (g_kqNEGlobal.cMemMode == 1 && level > 0) Route_FreeMeshData(level);
     const int n = Route_GetRoadLinkHead(ol, &g_pstTmpSRoute);

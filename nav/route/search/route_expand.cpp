@@ -63,7 +63,6 @@ bool RunFits(const RouteMesh& m, int t, uint32_t i, uint32_t n) {
 
 int Kind(const uint8_t* r) { return r[kRoadOffKind] & 7; }
 int Class(const uint8_t* r) { return r[kRoadOffClassRank] >> 4; }
-int Rank(const uint8_t* r) { return r[kRoadOffClassRank] & 0xF; }
 uint16_t Inside(const uint8_t* r) { return Get16(r + kRoadOffInside); }
 uint32_t Length(const uint8_t* r) { return Get32(r + kRoadOffLength); }
 int Heading(const uint8_t* r) { return Get16(r + kRoadOffHeading); }
@@ -85,9 +84,9 @@ uint32_t Scaled(uint64_t length, double f) {
 uint32_t QuotaOf(int level, int s) { return g_stRouteParam.ulQuota[level + 2 * s]; }
 
 // The set avoid bit of a road's kind under the avoided-kinds setting, 0 when not avoided.
-inline int AvoidBit(uint32_t mask, const uint8_t* road) {
+inline int AvoidKindBit(uint32_t mask, int kind) {
   if ((mask & 0xF) == 0) return 0;
-  switch (Kind(road)) {
+  switch (kind) {
     case 1:
       return mask & 1;
     case 2:
@@ -99,6 +98,9 @@ inline int AvoidBit(uint32_t mask, const uint8_t* road) {
     default:
       return 0;
   }
+}
+inline int AvoidBit(uint32_t mask, const uint8_t* road) {
+  return (mask & 0xF) == 0 ? 0 : AvoidKindBit(mask, Kind(road));
 }
 
 }  // namespace
@@ -298,8 +300,11 @@ struct Expansion {
   x.factor = s.factor;
   x.avoidMask = s.avoidMask;
   x.ER = em != nullptr ? Route_Road(*em, e->usRoad) : nullptr;
-  x.eKind = x.ER != nullptr ? Kind(x.ER) : 0;
-  x.eGroupOne = x.ER != nullptr && GroupOne(Class(x.ER));
+  // The road's slot, read by the settle loop already, rather than its table entry.
+  const RoadSlot* es = x.ER != nullptr && em->pState != nullptr ? &em->pState[e->usRoad] : nullptr;
+  x.eKind = es != nullptr ? es->ucKind : x.ER != nullptr ? Kind(x.ER) : 0;
+  x.eGroupOne =
+      x.ER != nullptr && GroupOne((es != nullptr ? es->ucClassRank : x.ER[kRoadOffClassRank]) >> 4);
   x.extras = s.extras;
   x.replan = s.replan;
   return x;
@@ -588,17 +593,17 @@ template <int kDir>
 [[gnu::always_inline]] inline int ScanPlainStyle4(const Expansion& x, uint16_t q, const uint8_t* R,
                                                   uint16_t node, RouteMesh* rm, uint16_t p,
                                                   int heading, uint32_t penalty) {
-  const uint8_t travel = R[kRoadOffTravel];
+  RoadSlot* S = &rm->pState[q];
+  const uint8_t travel = S->ucTravel;
   if ((travel & (kOneWay | kTwoWay)) == 0) return -1;
   constexpr int dir = kDir;
-  RoadSearchState* S = &rm->pState[q];
   const uint16_t w1 = S->usWord1, w2 = S->usWord2;
   const bool hasPred = (S->usFwdPred | S->usBwdPred) != 0;
   if (hasPred && (w2 & 3) != dir)
     return ScanRoad<kDir>(x, q, R, node, rm, p, false, heading, 0, penalty, true);
   SearchLink* e = x.e;
   const uint32_t settled = w1 & 7;
-  const uint16_t rs = Get16(R + kRoadOffStart), re = Get16(R + kRoadOffEnd);
+  const uint16_t rs = S->usStart, re = S->usEnd;
   const uint16_t entry = dir == 0 ? rs : re;
   bool fwd;
   if (travel & kOneWay) {
@@ -617,18 +622,18 @@ template <int kDir>
   const uint16_t exit = fwd == (dir == 0) ? re : rs;
   const int end = fwd ? 2 : 3;
 
-  const int avoidNew = AvoidBit(x.avoidMask, R);
+  const int avoidNew = AvoidKindBit(x.avoidMask, S->ucKind);
   const int avoidFrom = avoidNew != 0 && x.ER != nullptr ? AvoidBit(x.avoidMask, x.ER) : 0;
-  int cls = Class(R);
-  if (cls == 6 && Inside(R) != 0) cls = 1;
-  const uint32_t len = Length(R);
+  int cls = S->ucClassRank >> 4;
+  if (cls == 6 && S->usInside != 0) cls = 1;
+  const uint32_t len = S->ulLength;
   uint64_t sum = static_cast<uint64_t>(e->ulCost) + Scaled(len, x.factor[cls]);
   if (avoidNew != 0 && avoidNew != avoidFrom) sum += g_stRouteParam.ulBanPenalty;
   sum += penalty;
   uint32_t c = SatAdd(0, sum);
   if (x.extras) c = ExtraTerms(R, x.level, c);
   if (x.replan) {
-    const int d = fwd ? Heading(R) : RouteReverseHeading(Heading(R));
+    const int d = fwd ? S->usHeading : RouteReverseHeading(S->usHeading);
     int turn = dir == 0 ? heading - d : d - heading;
     if (turn < 0) turn += 360;
     if ((dir == 0 || e->ulCost > kUTurnFromDestCost) && turn >= kUTurnMin && turn <= kUTurnMax)
@@ -685,11 +690,11 @@ namespace {
 // Level 0 on a long leg: a road of rank above 4 in mesh p (nR roads) is left out, in the leg's end
 // meshes when they are large and element e has come far or many elements were settled, in the
 // other meshes when they are not small and e has come farther, or when very many were.
-[[gnu::always_inline]] inline bool Level0Pruned(const uint8_t* Q, uint16_t p, uint16_t nR,
+[[gnu::always_inline]] inline bool Level0Pruned(int rank, uint16_t p, uint16_t nR,
                                                 const SearchLink* e, uint32_t settled,
                                                 uint32_t lengthLimit, uint32_t lineDis,
                                                 uint16_t bMesh, uint16_t eMesh) {
-  if (Rank(Q) <= 4 || lineDis < kPruneMinDist) return false;
+  if (rank <= 4 || lineDis < kPruneMinDist) return false;
   if (p == bMesh || p == eMesh)
     return !(nR < kLargeMeshRoads ||
              (e->ulLength <= lengthLimit && settled <= kPruneEndMeshSettled));
@@ -712,9 +717,14 @@ int ExpandNode(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int he
   uint32_t fromInside = 0;
   if (fromRoad > 0 && fromRoad < nRoad) {
     // A settled element's from-road is its own road, read already.
-    const uint8_t* fr = fromRoad == e->usRoad ? x.ER : Route_Road(*m, fromRoad);
-    fromKind5 = Kind(fr) == 5;
-    fromInside = Inside(fr);
+    if (m->pState != nullptr) {
+      fromKind5 = m->pState[fromRoad].ucKind == 5;
+      fromInside = m->pState[fromRoad].usInside;
+    } else {
+      const uint8_t* fr = fromRoad == e->usRoad ? x.ER : Route_Road(*m, fromRoad);
+      fromKind5 = Kind(fr) == 5;
+      fromInside = Inside(fr);
+    }
   }
   const uint8_t nodeFlags = node[kNodeOffFlags];
   const uint32_t delay = (nodeFlags & kNodeDelay) ? 0x100 : 0;
@@ -801,14 +811,13 @@ int ExpandNode(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int he
     mark = &Route_MarkOf(*pm, e->usNode, kDir);
     if (Route_MarkHolds(*mark, e->ulCost)) skip = mark->usCompared & ~kMarkWhole;
   }
-  // The roads of the list and their states are scattered over the mesh's tables: asking for all
-  // of them before the scans lets their misses overlap instead of following one another.
+  // The slots of the list's roads are scattered over the mesh's slots: asking for all of them
+  // before the scans lets their misses overlap instead of following one another.
   if (!crossed && pm != nullptr && pm->pTable[kRoad] != nullptr) {
     const uint16_t nR = pm->head.usCount[kRoad];
     for (int i = 0; i < nList; ++i) {
       const uint16_t q = Get16(list + 2 * i);
       if ((skip >> i & 1) != 0 || q >= nR) continue;
-      __builtin_prefetch(pm->pTable[kRoad] + static_cast<size_t>(q) * kElemSize[kRoad]);
       __builtin_prefetch(&pm->pState[q]);
     }
   }
@@ -819,15 +828,17 @@ int ExpandNode(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int he
     if (Q == nullptr || q == 0) continue;
     uint32_t t = 0, fl = 0;
     if (!crossed) {
-      if (q == e->usRoad && (Q[kRoadOffTravel] & kOneWay)) continue;
-      if (Kind(Q) == 5 && !fromKind5 && !style4) continue;
+      const RoadSlot& qs = pm->pState[q];
+      if (q == e->usRoad && (qs.ucTravel & kOneWay)) continue;
+      if (qs.ucKind == 5 && !fromKind5 && !style4) continue;
       fl = delay;
       const uint16_t nR = pm->head.usCount[kRoad];
+      const int rank = qs.ucClassRank & 0xF;
       if (level == 0) {
-        const uint16_t in = Inside(Q);
+        const uint16_t in = qs.usInside;
         if (in != 0 && fromInside == 0 && in != bInside && in != eInside) t = kEnclosedGroupPenalty;
-        if (Level0Pruned(Q, p, nR, e, settled, lengthLimit, lineDis, bMesh, eMesh)) continue;
-      } else if (level == 1 && Rank(Q) > 3) {
+        if (Level0Pruned(rank, p, nR, e, settled, lengthLimit, lineDis, bMesh, eMesh)) continue;
+      } else if (level == 1 && rank > 3) {
         if (lineDis < kQuotaRaiseMaxDist) {
           const uint32_t mx = std::max(QuotaOf(1, m_ucBSearch), QuotaOf(1, m_ucESearch));
           if (static_cast<uint64_t>(mx) * 3 / 4 < settled) t = kLevel1RankPenalty;

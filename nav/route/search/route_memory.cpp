@@ -325,10 +325,26 @@ int Route_ResetVal() {
 
 bool Route_AllocSearchState(RouteMesh* m) {
   const size_t roads = m->head.usCount[kRoad] + 1u, marks = Route_MarkCount(*m);
-  if (m->pState == nullptr)
-    m->pState = static_cast<RoadSearchState*>(std::calloc(roads, sizeof(RoadSearchState)));
-  else
-    std::memset(m->pState, 0, sizeof(RoadSearchState) * roads);
+  if (m->pState == nullptr) {
+    // Whole lines, so that no slot straddles two.
+    const size_t bytes = (sizeof(RoadSlot) * roads + 63) & ~size_t{63};
+    m->pState = static_cast<RoadSlot*>(std::aligned_alloc(64, bytes));
+  }
+  if (m->pState != nullptr) {
+    std::memset(m->pState, 0, sizeof(RoadSlot) * roads);
+    const uint8_t* r = m->pTable[kRoad];
+    for (size_t i = 0; r != nullptr && i < m->head.usCount[kRoad]; ++i, r += kElemSize[kRoad]) {
+      RoadSlot& s = m->pState[i];
+      s.usStart = Get16(r + kRoadOffStart);
+      s.usEnd = Get16(r + kRoadOffEnd);
+      s.ulLength = Get32(r + kRoadOffLength);
+      s.ucTravel = r[kRoadOffTravel];
+      s.ucClassRank = r[kRoadOffClassRank];
+      s.ucKind = r[kRoadOffKind] & 7;
+      s.usInside = Get16(r + kRoadOffInside);
+      s.usHeading = Get16(r + kRoadOffHeading);
+    }
+  }
   if (m->pMark == nullptr)
     m->pMark = static_cast<NodeMark*>(std::calloc(marks, sizeof(NodeMark)));
   else

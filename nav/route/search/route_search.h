@@ -76,6 +76,20 @@ struct RoadSearchState {
 };
 static_assert(sizeof(RoadSearchState) == 12);
 
+// A road's search state with, beside it, the fields of its road record that the settle loop and
+// the scans read, copied from the road table when the mesh is loaded: the state and the road
+// come in one cache line (two roads a line), and the 24-byte table entry is read only by the
+// scans of the other route styles and the chain.
+struct RoadSlot : RoadSearchState {
+  uint16_t usStart, usEnd;
+  uint32_t ulLength;
+  uint8_t ucTravel, ucClassRank, ucKind;  // as the road record, the kind's 3 bits alone
+  uint8_t ucSpare;
+  uint16_t usInside, usHeading;
+  uint32_t ulSpare;
+};
+static_assert(sizeof(RoadSlot) == 32);
+
 // What a level search's settle loop keeps of the last expansion of a plain node in one direction
 // (route_expand.cpp): the element's cost and the road-list positions whose scans that expansion
 // answered for any element costing no more (bit 15: all of them), valid while the search stamp is
@@ -95,8 +109,8 @@ struct RouteMesh {
   uint8_t* pData;    // owned data part, none once dropped or when it lies in a kept block
   KeptBlock* pKept;  // the kept block the tables point into (held until the data is dropped)
   const uint8_t* pTable[kqroute::fmt::kTables];  // into the data part, none for empty tables
-  RoadSearchState* pState;                       // one per road, kept when the data is dropped
-  NodeMark* pMark;  // two per node, a run of them per direction (Route_MarkOf), as pState
+  RoadSlot* pState;  // one per road and one more, 64-byte aligned, kept when the data is dropped
+  NodeMark* pMark;   // two per node, a run of them per direction (Route_MarkOf), as pState
 };
 
 struct RouteMeshKey {
@@ -437,7 +451,8 @@ inline bool Route_NodeAnswered(const RouteMesh& m, const SearchLink& e) {
   const NodeMark& k = Route_MarkOf(m, e.usNode, e.cDir);
   return (k.usCompared & kMarkWhole) != 0 && Route_MarkHolds(k, e.ulCost);
 }
-// The search states of mesh m, zeroed: a state per road and two node marks per node.
+// The search states of mesh m, zeroed: a slot per road (its state zeroed, its road's fields
+// copied from the road table) and two node marks per node.
 bool Route_AllocSearchState(RouteMesh* m);
 int Route_ScanNewRoad(SearchLink* e, uint16_t q, uint32_t ident, uint16_t p, int level, bool cross,
                       int heading, uint32_t flags, uint32_t penalty);
