@@ -266,11 +266,51 @@ void PrefetchElement(int level, const SearchLink* n) {
   if (m->pMark != nullptr) __builtin_prefetch(&Route_MarkOf(*m, n->usNode, n->cDir));
 }
 
+// The road list of a plain node of element n (none for a border or cross node, or a list
+// outside its table), and its length.
+const uint8_t* PlainList(const RouteMesh& m, const SearchLink* n, int* count) {
+  const uint8_t* node = Route_Node(m, n->usNode);
+  if (node == nullptr || (node[kNodeOffFlags] & (kNodeBorder | kNodeCross)) != 0) return nullptr;
+  *count = node[kNodeOffCounts] & 0xF;
+  const uint32_t first = Get16(node + kNodeOffIndex);
+  if (*count == 0 || m.pTable[kRoadList] == nullptr || first + *count > m.head.usCount[kRoadList])
+    return nullptr;
+  return m.pTable[kRoadList] + 2 * first;
+}
+
+// The second step for an element asked for two turns before: its node has come, so its road
+// list is asked for.
+void PrefetchList(int level, const SearchLink* n) {
+  const RouteMesh* m = Route_Mesh(level, n->usMesh);
+  if (m == nullptr) return;
+  int count = 0;
+  const uint8_t* list = PlainList(*m, n, &count);
+  if (list == nullptr) return;
+  __builtin_prefetch(list);
+  __builtin_prefetch(list + 2 * count - 1);
+}
+
+// The third step: its road list has come, so the slots of the roads it names are asked for
+// (what the expansion scans).
+void PrefetchListSlots(int level, const SearchLink* n) {
+  const RouteMesh* m = Route_Mesh(level, n->usMesh);
+  if (m == nullptr || m->pState == nullptr) return;
+  int count = 0;
+  const uint8_t* list = PlainList(*m, n, &count);
+  if (list == nullptr) return;
+  const uint16_t nR = m->head.usCount[kRoad];
+  for (int i = 0; i < count; ++i) {
+    const uint16_t q = Get16(list + 2 * i);
+    if (q < nR) __builtin_prefetch(&m->pState[q]);
+  }
+}
+
 // Asks for what the next turns of the settle loop read, from the other direction's ring (the
-// next turn's): for its head what PrefetchElement names, and, a step earlier each, the same for
-// the element two places on and the element itself four places on, whose fields that takes.
-// Each turn's expansion leaves them time to arrive; a cheaper element inserted meanwhile only
-// makes a request useless.
+// next turn's), in steps that each read what the step before asked for two turns earlier (a
+// direction's ring moves on by one element every second turn): the element itself four places
+// on; what PrefetchElement names two places on; the road list of the element one place on; and
+// for the head, the next turn's element, the slots of its list's roads. A cheaper element
+// inserted meanwhile only makes a request useless.
 constexpr int kAheadNear = 2, kAheadFar = 4;
 void PrefetchNextTurn(int level, int dir) {
   const SearchQueue& q = m_stRoadHeap[1 - dir];
@@ -278,7 +318,9 @@ void PrefetchNextTurn(int level, int dir) {
   const auto at = [&q](int i) { return q.ppRing[static_cast<unsigned>(q.nHead + i) % kRingSize]; };
   if (q.nRingCount > kAheadFar) __builtin_prefetch(at(kAheadFar));
   if (q.nRingCount > kAheadNear) PrefetchElement(level, at(kAheadNear));
+  if (q.nRingCount > 1) PrefetchList(level, at(1));
   PrefetchElement(level, at(0));
+  PrefetchListSlots(level, at(0));
 }
 
 }  // namespace
