@@ -253,9 +253,12 @@ int Route_ForbiddenTurn(uint16_t mesh, uint16_t road) {
 
 namespace {
 
+// The functions below are always inlined: out of line, a function that only asks for memory
+// reads as one without effects to the compiler, and its calls are dropped.
+//
 // What the settle loop reads first of an element it takes: its road's slot (state and road
 // fields), its node's mark and its node.
-void PrefetchElement(int level, const SearchLink* n) {
+[[gnu::always_inline]] inline void PrefetchElement(int level, const SearchLink* n) {
   const RouteMesh* m = Route_Mesh(level, n->usMesh);
   if (m == nullptr || m->pState == nullptr) return;
   const uint8_t* road = Route_Road(*m, n->usRoad);
@@ -268,7 +271,8 @@ void PrefetchElement(int level, const SearchLink* n) {
 
 // The road list of a plain node of element n (none for a border or cross node, or a list
 // outside its table), and its length.
-const uint8_t* PlainList(const RouteMesh& m, const SearchLink* n, int* count) {
+[[gnu::always_inline]] inline const uint8_t* PlainList(const RouteMesh& m, const SearchLink* n,
+                                                       int* count) {
   const uint8_t* node = Route_Node(m, n->usNode);
   if (node == nullptr || (node[kNodeOffFlags] & (kNodeBorder | kNodeCross)) != 0) return nullptr;
   *count = node[kNodeOffCounts] & 0xF;
@@ -280,7 +284,7 @@ const uint8_t* PlainList(const RouteMesh& m, const SearchLink* n, int* count) {
 
 // The second step for an element asked for two turns before: its node has come, so its road
 // list is asked for.
-void PrefetchList(int level, const SearchLink* n) {
+[[gnu::always_inline]] inline void PrefetchList(int level, const SearchLink* n) {
   const RouteMesh* m = Route_Mesh(level, n->usMesh);
   if (m == nullptr) return;
   int count = 0;
@@ -292,7 +296,7 @@ void PrefetchList(int level, const SearchLink* n) {
 
 // The third step: its road list has come, so the slots of the roads it names are asked for
 // (what the expansion scans).
-void PrefetchListSlots(int level, const SearchLink* n) {
+[[gnu::always_inline]] inline void PrefetchListSlots(int level, const SearchLink* n) {
   const RouteMesh* m = Route_Mesh(level, n->usMesh);
   if (m == nullptr || m->pState == nullptr) return;
   int count = 0;
@@ -312,7 +316,7 @@ void PrefetchListSlots(int level, const SearchLink* n) {
 // for the head, the next turn's element, the slots of its list's roads. A cheaper element
 // inserted meanwhile only makes a request useless.
 constexpr int kAheadNear = 2, kAheadFar = 4;
-void PrefetchNextTurn(int level, int dir) {
+[[gnu::always_inline]] inline void PrefetchNextTurn(int level, int dir) {
   const SearchQueue& q = m_stRoadHeap[1 - dir];
   if (q.nRingCount == 0) return;
   const auto at = [&q](int i) { return q.ppRing[static_cast<unsigned>(q.nHead + i) % kRingSize]; };
