@@ -310,21 +310,22 @@ namespace {
 }
 
 // Asks for what the next turns of the settle loop read, from the other direction's ring (the
-// next turn's), in steps that each read what the step before asked for two turns earlier (a
-// direction's ring moves on by one element every second turn): the element itself four places
-// on; what PrefetchElement names two places on; the road list of the element one place on; and
-// for the head, the next turn's element, the slots of its list's roads. A cheaper element
-// inserted meanwhile only makes a request useless.
-constexpr int kAheadNear = 2, kAheadFar = 4;
+// next turn's), in steps that each read what the step before asked for a few turns earlier (a
+// direction's ring moves on by one element every second turn): the element itself kAheadLine
+// places on, what PrefetchElement names kAheadElement places on, the road list of the element
+// kAheadList places on, and the slots of its list's roads for the element kAheadSlots places on.
+// Memory is slow to answer here: each step leaves the one before it two turns at least. A cheaper
+// element inserted meanwhile only makes a request useless.
+constexpr int kAheadLine = 8, kAheadElement = 6, kAheadList = 3, kAheadSlots = 1;
 [[gnu::always_inline]] inline void PrefetchNextTurn(int level, int dir) {
   const SearchQueue& q = m_stRoadHeap[1 - dir];
   if (q.nRingCount == 0) return;
   const auto at = [&q](int i) { return q.ppRing[static_cast<unsigned>(q.nHead + i) % kRingSize]; };
-  if (q.nRingCount > kAheadFar) __builtin_prefetch(at(kAheadFar));
-  if (q.nRingCount > kAheadNear) PrefetchElement(level, at(kAheadNear));
-  if (q.nRingCount > 1) PrefetchList(level, at(1));
+  if (q.nRingCount > kAheadLine) __builtin_prefetch(at(kAheadLine));
+  if (q.nRingCount > kAheadElement) PrefetchElement(level, at(kAheadElement));
+  if (q.nRingCount > kAheadList) PrefetchList(level, at(kAheadList));
+  if (q.nRingCount > kAheadSlots) PrefetchListSlots(level, at(kAheadSlots));
   PrefetchElement(level, at(0));
-  PrefetchListSlots(level, at(0));
 }
 
 }  // namespace
