@@ -214,6 +214,78 @@ TEST_F(Block, PreloadStoreIsTakenOver) {
   EXPECT_EQ(Route_FindMesh(2, 3), 1) << "taken-over meshes get keys";
 }
 
+// A mesh whose roads differ in every field the search slots copy.
+fx::Mesh VariedMesh(uint32_t number) {
+  fx::Mesh m;
+  m.number = number;
+  const uint16_t a = m.AddNode(), b = m.AddNode(), c = m.AddNode();
+  const struct {
+    uint16_t start, end;
+    uint8_t travel, cls, rank, kind;
+    uint16_t inside, heading;
+    uint32_t length;
+  } roads[] = {{a, b, kTwoWay, 3, 5, 2, 0, 90, 1234},
+               {b, c, kOneWay, 12, 1, 5, 7, 359, 70000},
+               {c, a, 0, 6, 9, 1, 65535, 180, 10}};
+  for (const auto& v : roads) {
+    fx::Road r;
+    r.start = v.start;
+    r.end = v.end;
+    r.travel = v.travel;
+    r.cls = v.cls;
+    r.rank = v.rank;
+    r.kind = v.kind;
+    r.inside = v.inside;
+    r.heading = v.heading;
+    r.length = v.length;
+    m.AddRoad(r);
+  }
+  return m;
+}
+
+// Each road's slot holds the fields of its table entry and a cleared state, whichever way the
+// mesh came into the level, and no slot straddles two cache lines.
+void ExpectSlotsMatchTheRoads(const RouteMesh& m) {
+  ASSERT_NE(m.pState, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(m.pState) % 64, 0u);
+  ASSERT_GT(m.head.usCount[kRoad], 1);
+  for (uint32_t q = 0; q < m.head.usCount[kRoad]; ++q) {
+    const uint8_t* r = Route_Road(m, q);
+    ASSERT_NE(r, nullptr);
+    const RoadSlot& s = m.pState[q];
+    SCOPED_TRACE(q);
+    EXPECT_EQ(s.usStart, Get16(r + kRoadOffStart));
+    EXPECT_EQ(s.usEnd, Get16(r + kRoadOffEnd));
+    EXPECT_EQ(s.ulLength, Get32(r + kRoadOffLength));
+    EXPECT_EQ(s.ucTravel, r[kRoadOffTravel]);
+    EXPECT_EQ(s.ucClassRank, r[kRoadOffClassRank]);
+    EXPECT_EQ(s.ucKind, r[kRoadOffKind] & 7);
+    EXPECT_EQ(s.usInside, Get16(r + kRoadOffInside));
+    EXPECT_EQ(s.usHeading, Get16(r + kRoadOffHeading));
+    EXPECT_EQ(s.usWord1 | s.usWord2 | s.usFwdPred | s.usBwdPred, 0);
+    EXPECT_EQ(s.ulCost, 0u);
+  }
+}
+
+TEST_F(Block, SearchSlotsCarryTheRoadFieldsFromBlockAndPreloadStore) {
+  fx::Network net = Net(5, {VariedMesh(1), SimpleMesh(2, 1)});
+  net.levels[2].meshCount = 5;
+  net.levels[2].meshes = {VariedMesh(2), SimpleMesh(3, 1)};
+  ASSERT_TRUE(files_.Open(net));
+  m_ulBMeshNo = m_ulEMeshNo = 0;
+  const uint16_t p = Route_LoadMeshData(1, 1, 0);
+  ASSERT_NE(p, 0xFFFF);
+  ExpectSlotsMatchTheRoads(*Route_Mesh(1, p));
+  // The store's meshes get their slots when the level takes them over; a state a search left
+  // in a slot before is cleared then.
+  ASSERT_EQ(Route_ReadMeshToBackup(), 2);
+  ASSERT_TRUE(Route_AllocSearchState(&g_stDataBackup[2].pMeshes[0]));
+  g_stDataBackup[2].pMeshes[0].pState[1].ulCost = 77;
+  const uint16_t q = Route_LoadMeshData(2, 2, 0);
+  ASSERT_EQ(q, 0);
+  ExpectSlotsMatchTheRoads(*Route_Mesh(2, q));
+}
+
 TEST_F(Block, LevelsPastThirteenBitPositionsAreRefused) {
   ASSERT_TRUE(files_.Open(Net(9000, {SimpleMesh(8500, 1), SimpleMesh(8501, 1)}, 2)));
   uint16_t pos = 0xFFFF;
