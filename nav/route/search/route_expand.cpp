@@ -300,11 +300,11 @@ struct Expansion {
   x.factor = s.factor;
   x.avoidMask = s.avoidMask;
   x.ER = em != nullptr ? Route_Road(*em, e->usRoad) : nullptr;
-  // The road's slot, read by the settle loop already, rather than its table entry.
-  const RoadSlot* es = x.ER != nullptr && em->pState != nullptr ? &em->pState[e->usRoad] : nullptr;
-  x.eKind = es != nullptr ? es->ucKind : x.ER != nullptr ? Kind(x.ER) : 0;
-  x.eGroupOne =
-      x.ER != nullptr && GroupOne((es != nullptr ? es->ucClassRank : x.ER[kRoadOffClassRank]) >> 4);
+  // The road's slot, read by the settle loop already, rather than its table entry (a loaded mesh
+  // always has its slots).
+  const RoadSlot* es = x.ER != nullptr ? &em->pState[e->usRoad] : nullptr;
+  x.eKind = es != nullptr ? es->ucKind : 0;
+  x.eGroupOne = es != nullptr && GroupOne(es->ucClassRank >> 4);
   x.extras = s.extras;
   x.replan = s.replan;
   return x;
@@ -716,15 +716,9 @@ int ExpandNode(SearchLink* e, RouteMesh* m, int level, uint16_t fromRoad, int he
   bool fromKind5 = false;
   uint32_t fromInside = 0;
   if (fromRoad > 0 && fromRoad < nRoad) {
-    // A settled element's from-road is its own road, read already.
-    if (m->pState != nullptr) {
-      fromKind5 = m->pState[fromRoad].ucKind == 5;
-      fromInside = m->pState[fromRoad].usInside;
-    } else {
-      const uint8_t* fr = fromRoad == e->usRoad ? x.ER : Route_Road(*m, fromRoad);
-      fromKind5 = Kind(fr) == 5;
-      fromInside = Inside(fr);
-    }
+    // A settled element's from-road is its own road, whose slot was read already.
+    fromKind5 = m->pState[fromRoad].ucKind == 5;
+    fromInside = m->pState[fromRoad].usInside;
   }
   const uint8_t nodeFlags = node[kNodeOffFlags];
   const uint32_t delay = (nodeFlags & kNodeDelay) ? 0x100 : 0;
