@@ -55,7 +55,8 @@ def main():
     ap.add_argument("--speaker", required=True)
     ap.add_argument("--sentences", required=True)
     ap.add_argument("--voice", default=VOICE)
-    ap.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 1))
+    # At most the processors this process may run on (a CPU set may hold fewer than the machine).
+    ap.add_argument("--jobs", type=int, default=min(8, len(os.sched_getaffinity(0))))
     args = ap.parse_args()
     for tool in ("hts_engine", "sox"):
         if shutil.which(tool) is None:

@@ -392,7 +392,8 @@ def main():
     ap.add_argument("--sentences", action="append", nargs="+",
                     metavar="FILE [RATIO]", help="a set of sentences and its bound")
     ap.add_argument("--voice", default=VOICE)
-    ap.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 1))
+    # At most the processors this process may run on (a CPU set may hold fewer than the machine).
+    ap.add_argument("--jobs", type=int, default=min(8, len(os.sched_getaffinity(0))))
     ap.add_argument("--converted", help="our converted voice (folder/base name) for hts_engine")
     ap.add_argument("--peers", help="file of the tree keeping the outside peers' transcripts")
     ap.add_argument("--refresh", action="store_true",
