@@ -3,8 +3,7 @@
 # demos, the intelligibility check and every benchmark's quick mode there;
 # builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs the whole suite there, each
 # test in a process of its own and, in the same CTest run, every GoogleTest program whole, once, in
-# a temporary folder of its own that must be empty afterwards; then the fuzz targets' short pass
-# (their build made beside the others).
+# a temporary folder of its own that must be empty afterwards; then the fuzz targets' short pass.
 # Independent phases that leave a processor idle run beside others (their output in build-logs/).
 # Prints the seconds and processor seconds of each phase at the end.
 set -euo pipefail
@@ -35,10 +34,6 @@ phase_wait
 # The demos run one program at a time: beside the benchmarks' build and quick modes (they work in
 # build/demo-output and build/demo-tmp).
 phase_bg "demos" "$root/scripts/demo.sh" "$root/build"
-# The fuzz targets' build (clang, its own folder) at niceness 19: it takes the processor time the
-# other phases leave (two compilers sharing a processor each take more of it than alone), and
-# whatever is left of it once the suite is done; their runs come last.
-phase_bg "build (fuzz targets, niceness 19)" nice -n 19 "$root/scripts/fuzz.sh" --ci-build
 # Every benchmark's quick mode (small data, answers of both sides checked, no timing goal) in the
 # build the benchmarks measure.
 phase "build (normal: benchmarks)" cmake --build "$root/build" -j"$jobs" --target benchmarks
@@ -81,7 +76,6 @@ phase "suite and every GoogleTest program whole, once (sanitizers)" \
 phase "nothing left in the suite's temporary folder" "$root/scripts/check_empty.sh" "$suite_tmp" \
   "$suite_base"
 
-# Every fuzz target (clang, libFuzzer, ASan+UBSan), each for a short fixed number of inputs, once
-# its build (started beside the others) is done.
+# Every fuzz target (clang, libFuzzer, ASan+UBSan), each for a short fixed number of inputs.
+phase "fuzz (build and brief runs)" "$root/scripts/fuzz.sh" --ci
 phase_wait
-phase "fuzz (brief runs)" "$root/scripts/fuzz.sh" --ci-runs

@@ -7,8 +7,6 @@
 #                                    its input cap and reach the functions of its list
 #                                    (<target>.covers beside its source), then a fixed number of
 #                                    inputs with a fixed seed
-#   scripts/fuzz.sh --ci-build       only the configuration and build of --ci
-#   scripts/fuzz.sh --ci-runs        only the runs of --ci, in a build made before
 #   scripts/fuzz.sh --campaign [secs] [n] [target...]
 #                                    build, then run every target (or those named) for secs seconds
 #                                    (default 600), n at a time (default one a processor); prints
@@ -32,12 +30,10 @@ make_build() {
   cmake --build "$build" -j"${KQ_FUZZ_JOBS:-$(nproc)}"
 }
 
-case "${1:-}" in
-  --ci | --ci-build | --ci-runs)
-    [ "$1" = --ci-runs ] || make_build
-    [ "$1" = --ci-build ] || exec ctest --test-dir "$build" -L fuzz --output-on-failure -j"$(nproc)"
-    exit 0 ;;
-esac
+if [ "${1:-}" = "--ci" ]; then
+  make_build
+  exec ctest --test-dir "$build" -L fuzz --output-on-failure -j"$(nproc)"
+fi
 
 parallel=1
 named=()

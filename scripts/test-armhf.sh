@@ -14,9 +14,7 @@
 # KQ_ARMHF_JOBS sets the build's and the suite's parallelism (default: every core), KQ_ARMHF_BUILD
 # the build folder, KQ_ARMHF_APT_FLAGS extra flags of the package step's apt-get install (-s shows
 # what it would do; with APT_CONFIG naming lists of its own, the step can be tried without
-# touching the machine). KQ_ARMHF_BUILD_NICE is the build's niceness (default 0): beside other
-# work, 19 lets the build take only what that work leaves (the suite keeps the normal priority, as
-# its tests and their discovery have time limits).
+# touching the machine).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KQ_ARMHF_BUILD:-$root/build-armhf}
@@ -332,6 +330,5 @@ phase "binfmt (qemu-arm)" register_binfmt
 mkdir -p "$build"
 phase "unpack (armhf JVM, conflicting -dev packages)" unpack_root
 phase "configure (armhf)" configure
-phase "build (armhf)" nice -n "${KQ_ARMHF_BUILD_NICE:-0}" cmake --build "$build" -j"$jobs" \
-  --target "$target"
+phase "build (armhf)" cmake --build "$build" -j"$jobs" --target "$target"
 phase "suite (armhf, qemu-user)" suite "$@"
