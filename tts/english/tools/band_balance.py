@@ -21,7 +21,7 @@ import wave
 
 import numpy as np
 
-from intelligibility import VOICE, hts_engine, run
+from intelligibility import VOICE, default_jobs, hts_engine, run
 
 REFERENCE = (300, 700)
 BANDS = ((700, 1500), (1500, 2500), (2500, 5000), (5000, 8000))
@@ -55,8 +55,7 @@ def main():
     ap.add_argument("--speaker", required=True)
     ap.add_argument("--sentences", required=True)
     ap.add_argument("--voice", default=VOICE)
-    # At most the processors this process may run on (a CPU set may hold fewer than the machine).
-    ap.add_argument("--jobs", type=int, default=min(8, len(os.sched_getaffinity(0))))
+    ap.add_argument("--jobs", type=int, default=default_jobs())
     args = ap.parse_args()
     for tool in ("hts_engine", "sox"):
         if shutil.which(tool) is None:

@@ -386,14 +386,19 @@ def save_peers(path, states, hyps, sentences, names):
     os.replace(tmp, path)
 
 
+def default_jobs():
+    """Jobs to run at once: at most 8, and at most the processors this process may run on (a CPU
+    set may hold fewer than the machine)."""
+    return min(8, len(os.sched_getaffinity(0)))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--speaker")
     ap.add_argument("--sentences", action="append", nargs="+",
                     metavar="FILE [RATIO]", help="a set of sentences and its bound")
     ap.add_argument("--voice", default=VOICE)
-    # At most the processors this process may run on (a CPU set may hold fewer than the machine).
-    ap.add_argument("--jobs", type=int, default=min(8, len(os.sched_getaffinity(0))))
+    ap.add_argument("--jobs", type=int, default=default_jobs())
     ap.add_argument("--converted", help="our converted voice (folder/base name) for hts_engine")
     ap.add_argument("--peers", help="file of the tree keeping the outside peers' transcripts")
     ap.add_argument("--refresh", action="store_true",
