@@ -53,10 +53,22 @@ check "$one" || fail "a fresh page fails the check: $(cat "$tmp/check.out")"
 # the build description of a folder.
 mapfile -t measured < <(tail -n +2 "$runs/$one.sources" | sed "s/^ *//" |
   grep -v "#build-settings$")
-own=$(printf '%s\n' "${measured[@]}" | grep -m1 '/bench/') || fail "no own source of $one"
-lib=$(printf '%s\n' "${measured[@]}" | grep -v '/bench/' | grep -m1 '\.cpp$') || fail "no library"
-header=$(printf '%s\n' "${measured[@]}" | grep -m1 '\.h$') || fail "no header of $one"
-cmakelists=$(printf '%s\n' "${measured[@]}" | grep -m1 'CMakeLists.txt$') || fail "no CMake file"
+# The first measured file matching the pattern $1 and not $2. No pipe: a reader that stops at its
+# first match would cut its writer off, which pipefail reports as a failure now and then.
+first() {
+  local p
+  for p in "${measured[@]}"; do
+    if [[ $p =~ $1 ]] && ! [[ -n ${2:-} && $p =~ $2 ]]; then
+      echo "$p"
+      return 0
+    fi
+  done
+  return 1
+}
+own=$(first '/bench/') || fail "no own source of $one"
+lib=$(first '\.cpp$' '/bench/') || fail "no library"
+header=$(first '\.h$') || fail "no header of $one"
+cmakelists=$(first 'CMakeLists\.txt$') || fail "no CMake file"
 for f in "$own" "$lib" "$header" "$cmakelists"; do
   cp "$tree/$f" "$tmp/saved"
   echo "// changed" >> "$tree/$f"

@@ -46,7 +46,12 @@ mapfile -t declared < <(python3 "$root/scripts/bench_page.py" declared)
 benches=()
 if [ ${#only[@]} -gt 0 ]; then
   for b in "${only[@]}"; do
-    printf '%s\n' "${declared[@]}" | grep -qx -- "$b" || { echo "no benchmark $b" >&2; exit 2; }
+    # grep reads to the end (no -q): a reader that stops early cuts its writer off, which
+    # pipefail reports as a failure now and then.
+    if ! printf '%s\n' "${declared[@]}" | grep -x -- "$b" > /dev/null; then
+      echo "no benchmark $b" >&2
+      exit 2
+    fi
   done
   benches=("${only[@]}")
 else

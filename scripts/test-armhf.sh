@@ -110,8 +110,10 @@ plan_packages() {
 
 install_packages() {
   local missing=() plan apt_opts=()
-  # apt's own view of the architectures (dpkg's, unless its configuration names them).
-  if ! apt-config dump APT::Architectures | grep -qx 'APT::Architectures:: "armhf";'; then
+  # apt's own view of the architectures (dpkg's, unless its configuration names them); grep reads
+  # to the end, as a reader that stops early would cut apt-config off (a failure under pipefail).
+  local armhf='APT::Architectures:: "armhf";'
+  if ! apt-config dump APT::Architectures | grep -x "$armhf" >/dev/null; then
     need_root
     dpkg --add-architecture armhf
     apt-get update -qq  # the armhf versions are looked up below
