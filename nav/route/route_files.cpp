@@ -72,6 +72,7 @@ int ROUTE_VarInit(void) {
   // Files a previous start-up left open are closed, not dropped; the same for a preload store.
   CloseRouteFiles();
   Route_FreeBackupData();
+  Route_LegRelease();
   g_stRouteParam = RouteParam{};
   std::memcpy(g_dRoadPara, kRoadPara, sizeof kRoadPara);
   g_ucTime = g_ucCurLevel = g_ucLeadStyle = 0;
@@ -101,5 +102,6 @@ int ROUTE_Init(const char* /*mapRoot: the module takes the engine's map root*/) 
 int ROUTE_Release(void) {
   CloseRouteFiles();
   Route_FreeBackupData();
+  Route_LegRelease();
   return 1;
 }

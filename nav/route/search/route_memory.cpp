@@ -1,8 +1,27 @@
 // Route mesh cache and search memory: level records, chunk pools, the element ring, neighbour
 // lists, per-plan and per-leg set-up and release.
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ROUTE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ROUTE_ASAN 1
+#endif
+#endif
+#ifdef ROUTE_ASAN
+#include <sanitizer/asan_interface.h>
+#define ROUTE_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define ROUTE_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define ROUTE_POISON(p, n) ((void)(p), (void)(n))
+#define ROUTE_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 #include "map_traffic.h"
 #include "nav_modules.h"
@@ -53,7 +72,7 @@ bool AddKey(RouteLevel* lv, uint32_t meshNo, uint16_t pos) {
 }
 
 bool MakeLevel(RouteLevel* lv) {
-  Route_MemoryInit(&lv->keys, sizeof(RouteMeshKey));
+  Route_MemoryInit(&lv->keys, sizeof(RouteMeshKey), true);
   lv->ppBuckets = static_cast<RouteMeshKey**>(std::calloc(kBuckets, sizeof(RouteMeshKey*)));
   lv->pMeshes = static_cast<RouteMesh*>(std::calloc(20, sizeof(RouteMesh)));
   lv->usCapacity = 20;
@@ -63,16 +82,118 @@ bool MakeLevel(RouteLevel* lv) {
 
 }  // namespace
 
+// ---- The leg's arena ----
+
+namespace {
+
+constexpr size_t kHugePage = size_t{2} << 20;
+constexpr size_t kArenaMapping = size_t{32} << 20;  // what one mapping holds at least
+constexpr size_t kArenaLine = 64;                   // blocks start on a cache line
+
+// At the start of each mapping.
+struct ArenaMapping {
+  ArenaMapping* pNext;
+  size_t ulSize;   // bytes mapped, this head included
+  size_t ulUsed;   // handed out since the arena was last emptied, from the mapping's start
+  size_t ulDirty;  // handed out at some time since the mapping was made (beyond: still zero)
+};
+constexpr size_t kArenaHead = (sizeof(ArenaMapping) + kArenaLine - 1) & ~(kArenaLine - 1);
+
+struct LegArena {
+  ArenaMapping* pFirst;
+  ArenaMapping* pLast;
+  ArenaMapping* pCur;
+  size_t ulLive;
+};
+LegArena m_stLegArena;
+
+ArenaMapping* MapArena(size_t bytes) {
+  const size_t size = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+  if (size < bytes || size > SIZE_MAX - kHugePage) return nullptr;
+  // Mapped a huge page longer and cut at both ends, so that it starts on one.
+  void* m =
+      mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (m == MAP_FAILED) return nullptr;
+  const uintptr_t at = reinterpret_cast<uintptr_t>(m);
+  const uintptr_t start = (at + kHugePage - 1) & ~uintptr_t{kHugePage - 1};
+  if (start > at) munmap(m, start - at);
+  if (at + kHugePage > start) munmap(reinterpret_cast<void*>(start + size), at + kHugePage - start);
+  // Advice only: where the kernel gives no huge pages the arena works on small ones.
+  madvise(reinterpret_cast<void*>(start), size, MADV_HUGEPAGE);
+  auto* a = reinterpret_cast<ArenaMapping*>(start);
+  *a = ArenaMapping{nullptr, size, kArenaHead, kArenaHead};
+  ROUTE_POISON(reinterpret_cast<uint8_t*>(a) + kArenaHead, size - kArenaHead);
+  return a;
+}
+
+}  // namespace
+
+void* Route_LegAlloc(size_t bytes) {
+  LegArena& a = m_stLegArena;
+  if (bytes > SIZE_MAX / 2) return nullptr;
+  const size_t n = (std::max<size_t>(bytes, 1) + kArenaLine - 1) & ~(kArenaLine - 1);
+  ArenaMapping* m = a.pCur;
+  while (m != nullptr && m->ulSize - m->ulUsed < n) m = m->pNext;
+  if (m == nullptr) {
+    m = MapArena(std::max(kArenaMapping, n + kArenaHead));
+    if (m == nullptr) return nullptr;
+    (a.pLast != nullptr ? a.pLast->pNext : a.pFirst) = m;
+    a.pLast = m;
+  }
+  a.pCur = m;
+  uint8_t* p = reinterpret_cast<uint8_t*>(m) + m->ulUsed;
+  ROUTE_UNPOISON(p, n);
+  if (m->ulUsed < m->ulDirty) std::memset(p, 0, std::min(n, m->ulDirty - m->ulUsed));
+  m->ulUsed += n;
+  m->ulDirty = std::max(m->ulDirty, m->ulUsed);
+  ++a.ulLive;
+  return p;
+}
+
+void Route_LegFree(void* p) {
+  LegArena& a = m_stLegArena;
+  if (p == nullptr || a.ulLive == 0 || --a.ulLive > 0) return;
+  for (ArenaMapping* m = a.pFirst; m != nullptr; m = m->pNext) {
+    m->ulUsed = kArenaHead;
+    ROUTE_POISON(reinterpret_cast<uint8_t*>(m) + kArenaHead, m->ulSize - kArenaHead);
+  }
+  a.pCur = a.pFirst;
+}
+
+void Route_LegRelease() {
+  LegArena& a = m_stLegArena;
+  if (a.ulLive > 0) return;
+  for (ArenaMapping* m = a.pFirst; m != nullptr;) {
+    ArenaMapping* next = m->pNext;
+    const size_t size = m->ulSize;
+    ROUTE_UNPOISON(m, size);
+    munmap(m, size);
+    m = next;
+  }
+  a = LegArena{};
+}
+
+RouteLegArenaInfo Route_LegArenaInfo() {
+  RouteLegArenaInfo info{m_stLegArena.ulLive, 0, 0, 0, true};
+  for (const ArenaMapping* m = m_stLegArena.pFirst; m != nullptr; m = m->pNext) {
+    info.ullUsed += m->ulUsed - kArenaHead;
+    info.ullMapped += m->ulSize;
+    ++info.nMappings;
+    info.bAligned = info.bAligned && reinterpret_cast<uintptr_t>(m) % kHugePage == 0;
+  }
+  return info;
+}
+
 // ---- Chunk pools ----
 
-void Route_MemoryInit(ChunkPool* pool, int elemSize) {
-  *pool = ChunkPool{8, static_cast<uint8_t**>(std::calloc(8, sizeof(uint8_t*))), elemSize, 0};
+void Route_MemoryInit(ChunkPool* pool, int elemSize, bool leg) {
+  *pool = ChunkPool{8, static_cast<uint8_t**>(std::calloc(8, sizeof(uint8_t*))), elemSize, 0, leg};
   if (pool->ppChunks == nullptr) pool->nTableSize = 0;
 }
 
 void Route_MemoryFree(ChunkPool* pool) {
   for (int i = 0; pool->ppChunks != nullptr && i < pool->nTableSize; ++i)
-    std::free(pool->ppChunks[i]);
+    pool->bLeg ? Route_LegFree(pool->ppChunks[i]) : std::free(pool->ppChunks[i]);
   std::free(pool->ppChunks);
   *pool = ChunkPool{};
 }
@@ -91,7 +212,9 @@ void* Route_GetNewElement(ChunkPool* pool) {
       pool->nTableSize = static_cast<int>(chunk + 1);
     }
     if (pool->ppChunks[chunk] == nullptr) {
-      pool->ppChunks[chunk] = static_cast<uint8_t*>(std::calloc(kChunkElems, pool->nElemSize));
+      const size_t bytes = static_cast<size_t>(kChunkElems) * pool->nElemSize;
+      pool->ppChunks[chunk] = static_cast<uint8_t*>(
+          pool->bLeg ? Route_LegAlloc(bytes) : std::calloc(kChunkElems, pool->nElemSize));
       if (pool->ppChunks[chunk] == nullptr) return nullptr;
     }
   }
@@ -102,7 +225,7 @@ void* Route_GetNewElement(ChunkPool* pool) {
 // ---- Search elements ----
 
 int Route_InitDJMem() {
-  Route_MemoryInit(&m_stDJRoadMem, sizeof(SearchLink));
+  Route_MemoryInit(&m_stDJRoadMem, sizeof(SearchLink), true);
   m_stDJRing = DJRing{};
   m_stDJRing.ppRing = static_cast<SearchLink**>(std::calloc(kChunkElems, sizeof(SearchLink*)));
   if (m_stDJRing.ppRing == nullptr) return 0;
@@ -186,7 +309,7 @@ uint16_t Route_LoadMeshData(int level, uint32_t meshNo, int loadFlags) {
     // Take the preload store over; its meshes get keys and fresh search states here.
     lv = store;
     store = RouteLevel{};
-    Route_MemoryInit(&lv.keys, sizeof(RouteMeshKey));
+    Route_MemoryInit(&lv.keys, sizeof(RouteMeshKey), true);
     lv.ppBuckets = static_cast<RouteMeshKey**>(std::calloc(kBuckets, sizeof(RouteMeshKey*)));
     if (lv.ppBuckets == nullptr) {
       kqnav::SetError(kqnav::kErrRouteNoMemory);
@@ -325,13 +448,12 @@ int Route_ResetVal() {
 
 bool Route_AllocSearchState(RouteMesh* m) {
   const size_t roads = m->head.usCount[kRoad] + 1u, marks = Route_MarkCount(*m);
-  if (m->pState == nullptr) {
-    // Whole lines, so that no slot straddles two.
-    const size_t bytes = (sizeof(RoadSlot) * roads + 63) & ~size_t{63};
-    m->pState = static_cast<RoadSlot*>(std::aligned_alloc(64, bytes));
-  }
-  if (m->pState != nullptr) {
+  // On whole lines (the arena's blocks start on one), so that no slot straddles two.
+  if (m->pState == nullptr)
+    m->pState = static_cast<RoadSlot*>(Route_LegAlloc(sizeof(RoadSlot) * roads));
+  else
     std::memset(m->pState, 0, sizeof(RoadSlot) * roads);
+  if (m->pState != nullptr) {
     const uint8_t* r = m->pTable[kRoad];
     for (size_t i = 0; r != nullptr && i < m->head.usCount[kRoad]; ++i, r += kElemSize[kRoad]) {
       RoadSlot& s = m->pState[i];
@@ -346,7 +468,7 @@ bool Route_AllocSearchState(RouteMesh* m) {
     }
   }
   if (m->pMark == nullptr)
-    m->pMark = static_cast<NodeMark*>(std::calloc(marks, sizeof(NodeMark)));
+    m->pMark = static_cast<NodeMark*>(Route_LegAlloc(marks * sizeof(NodeMark)));
   else
     std::memset(m->pMark, 0, sizeof(NodeMark) * marks);
   return m->pState != nullptr && m->pMark != nullptr;
@@ -354,8 +476,8 @@ bool Route_AllocSearchState(RouteMesh* m) {
 
 int Route_FreeOneMesh(RouteMesh* m) {
   Route_DropMeshPart(m);
-  std::free(m->pState);
-  std::free(m->pMark);
+  Route_LegFree(m->pState);
+  Route_LegFree(m->pMark);
   *m = RouteMesh{};
   return 1;
 }

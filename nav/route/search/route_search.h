@@ -124,6 +124,7 @@ struct ChunkPool {
   uint8_t** ppChunks;
   int nElemSize;
   uint32_t ulHanded;
+  bool bLeg;  // chunks from the leg's arena (Route_LegAlloc)
 };
 constexpr int kChunkElems = 512;
 
@@ -271,7 +272,23 @@ inline bool Route_MeshReady(RouteMesh* m, int level, int slot) {
 }
 
 // ---- Memory (route_memory.cpp) ----
-void Route_MemoryInit(ChunkPool* pool, int elemSize);
+// The leg's search memory (road slots, node marks, search elements): zeroed blocks carved from
+// mappings that start on a 2 MiB boundary and are advised for huge pages, as the search reads
+// them all over a national network and with small pages waits on address translation. When the
+// last block handed out is freed, the mappings are handed out again from their start;
+// Route_LegRelease unmaps them (the route module's start-up and release), unless blocks are out.
+void* Route_LegAlloc(size_t bytes);
+void Route_LegFree(void* p);
+void Route_LegRelease();
+struct RouteLegArenaInfo {
+  size_t ulLive;       // blocks handed out and not freed
+  uint64_t ullUsed;    // bytes handed out since the arena was last emptied
+  uint64_t ullMapped;  // bytes mapped
+  int nMappings;
+  bool bAligned;  // every mapping starts on a 2 MiB boundary
+};
+RouteLegArenaInfo Route_LegArenaInfo();
+void Route_MemoryInit(ChunkPool* pool, int elemSize, bool leg = false);
 void Route_MemoryFree(ChunkPool* pool);
 void* Route_GetNewElement(ChunkPool* pool);
 int Route_InitDJMem();

@@ -589,6 +589,42 @@ INSTANTIATE_TEST_SUITE_P(
                       NetCase{"four meshes", Grid2}, NetCase{"three meshes", Grid3}),
     [](const ::testing::TestParamInfo<NetCase>& i) { return "net" + std::to_string(i.index); });
 
+// A leg's search memory comes from the leg's arena, emptied when the leg ends: legs in a row
+// are handed the same mappings again, and the module's release unmaps them.
+TEST_F(LegTest, LegsInARowReuseTheArenaAndTheReleaseUnmapsIt) {
+  const fx::Network net = Grid2();
+  ASSERT_TRUE(files_.Open(net));
+  Reference ref(net);
+  std::mt19937 rng(5);
+  const auto& ms = net.levels[0].meshes;
+  uint64_t mapped = 0;
+  int legs = 0;
+  for (int round = 0; round < 60 && legs < 8; ++round) {
+    RandomLeg l;
+    if (!PickLeg(&rng, net, &ref, &l) || ref.Best(l.a, l.ra, l.da, l.b, l.rb, l.db) == kInf)
+      continue;
+    {
+      Leg leg;
+      leg.b.lDistFromSt = l.da;
+      leg.e.lDistFromSt = l.db;
+      ASSERT_EQ(leg.Run(Point(ms[l.a].number, l.ra, 0, true), Point(ms[l.b].number, l.rb)), 1);
+    }
+    const RouteLegArenaInfo info = Route_LegArenaInfo();
+    SCOPED_TRACE(legs);
+    EXPECT_EQ(info.ulLive, 0u);
+    EXPECT_EQ(info.ullUsed, 0u);
+    EXPECT_TRUE(info.bAligned);
+    ASSERT_GT(info.ullMapped, 0u);
+    if (legs == 0) mapped = info.ullMapped;
+    EXPECT_EQ(info.ullMapped, mapped);
+    ++legs;
+  }
+  EXPECT_GE(legs, 4);
+  ROUTE_Release();
+  EXPECT_EQ(Route_LegArenaInfo().ullMapped, 0u);
+  EXPECT_EQ(Route_LegArenaInfo().nMappings, 0);
+}
+
 // The search's cost numbers for the reference of every style.
 fx::StyleCosts SearchCosts() {
   return fx::StyleCosts{g_dRoadPara, g_stRouteParam.usTurnBack, g_stRouteParam.ulTurnPenalty,
