@@ -530,8 +530,8 @@ Row RunSize(int side, bool quick, bool level0Only) {
   printf("memory: %zu meshes, one cold corner search with levels: resident peak %ld KiB\n",
          ms.size(), row.peakCold);
   // Every side on level 0: one warm corner search's resident peak, and what each side keeps
-  // between searches (ours its kept blocks; the peers their graphs, per-junction arrays and, for
-  // ALT, its landmark tables).
+  // between searches (ours its kept blocks and its last search's memory, which the next search is
+  // handed; the peers their graphs, per-junction arrays and, for ALT, its landmark tables).
   {
     const Leg& l = legs[0];
     std::vector<End> from, to;
@@ -555,9 +555,10 @@ Row RunSize(int side, bool quick, bool level0Only) {
                                               [&] { built->Alt(from, to); }, true);
     printf(
         "memory: %zu meshes, level 0 alone, kept between searches (resident, child process): "
-        "ours %ld KiB (the blocks kept after a cold corner search), Dijkstra and A* %ld KiB (the "
-        "junction graph, its reversed copy and the per-junction arrays), ALT those and %ld KiB "
-        "more (its landmark tables, %zu entries a junction, %.1f MiB)\n",
+        "ours %ld KiB (the blocks and the search's memory kept after a cold corner search), "
+        "Dijkstra and A* %ld KiB (the junction graph, its reversed copy and the per-junction "
+        "arrays), ALT those and %ld KiB more (its landmark tables, %zu entries a junction, %.1f "
+        "MiB)\n",
         ms.size(), oursKept, graphKept, tablesKept, peers.TableEntries(),
         static_cast<double>(peers.TableBytes()) / (1 << 20));
   }
@@ -590,7 +591,8 @@ int main(int argc, char** argv) {
       "feature shows beyond that drift; thread CPU time\n");
   printf(
       "kept blocks: inflated route blocks stay in memory between searches within a cap of %llu "
-      "MiB, dropped when the route files are closed (ROUTE_Release)\n",
+      "MiB, dropped when the route files are closed (ROUTE_Release); a search's memory (road "
+      "slots, node marks, elements) is handed to the next one, unmapped by ROUTE_Release\n",
       static_cast<unsigned long long>(kKeptBudget >> 20));
   std::vector<int> sides = quick ? std::vector<int>{32} : std::vector<int>{4, 16, 32, 64};
   if (argc > 1 && !quick) sides = {std::atoi(argv[1])};
