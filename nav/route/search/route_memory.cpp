@@ -7,14 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ROUTE_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ROUTE_ASAN 1
-#endif
-#endif
-#ifdef ROUTE_ASAN
+#include "kq/sanitizer.h"
+#ifdef KQ_ASAN
 #include <sanitizer/asan_interface.h>
 #define ROUTE_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
 #define ROUTE_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
@@ -117,7 +111,7 @@ ArenaMapping* MapArena(size_t bytes) {
   const uintptr_t at = reinterpret_cast<uintptr_t>(m);
   const uintptr_t start = (at + kHugePage - 1) & ~uintptr_t{kHugePage - 1};
   if (start > at) munmap(m, start - at);
-  if (at + kHugePage > start) munmap(reinterpret_cast<void*>(start + size), at + kHugePage - start);
+  munmap(reinterpret_cast<void*>(start + size), at + kHugePage - start);
   // Advice only: where the kernel gives no huge pages the arena works on small ones.
   madvise(reinterpret_cast<void*>(start), size, MADV_HUGEPAGE);
   auto* a = reinterpret_cast<ArenaMapping*>(start);

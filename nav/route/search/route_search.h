@@ -272,11 +272,12 @@ inline bool Route_MeshReady(RouteMesh* m, int level, int slot) {
 }
 
 // ---- Memory (route_memory.cpp) ----
-// The leg's search memory (road slots, node marks, search elements): zeroed blocks carved from
-// mappings that start on a 2 MiB boundary and are advised for huge pages, as the search reads
-// them all over a national network and with small pages waits on address translation. When the
-// last block handed out is freed, the mappings are handed out again from their start;
-// Route_LegRelease unmaps them (the route module's start-up and release), unless blocks are out.
+// The leg's search memory (road slots, node marks, mesh keys, search elements): zeroed blocks
+// carved from mappings that start on a 2 MiB boundary and are advised for huge pages, as the
+// search reads them all over a national network and with small pages waits on address
+// translation. When the last block handed out is freed, the mappings are handed out again from
+// their start; Route_LegRelease unmaps them (the route module's start-up and release), unless
+// blocks are out.
 void* Route_LegAlloc(size_t bytes);
 void Route_LegFree(void* p);
 void Route_LegRelease();
