@@ -12,12 +12,12 @@
 // (interleaved rounds, thread CPU time; with levels warm also the slowest leg's, its median over
 // the rounds; the lines with levels say that ours is then an approximate route, with its cost
 // over the optimum, against exact peers), the memory of every side on level 0 (one warm corner
-// search's resident peak, and what each keeps between searches: our kept blocks, the peers'
-// graphs and arrays, ALT's landmark tables), the resident peak of one cold search with levels,
-// and a table of every size with growth exponents over the number of roads. Quick mode (`--quick`):
-// 1,024 meshes only (about 4 s to generate), two legs, two rounds. `<bench> SIDE`: the network
-// of SIDE x SIDE meshes only; `<bench> SIDE level0`: of it only the level-0 searches, ours
-// against the peers (answers and times), as a profile of them wants.
+// search's resident peak, and what each keeps between searches: our kept blocks and search
+// memory, the peers' graphs and arrays, ALT's landmark tables), the resident peak of one cold
+// search with levels, and a table of every size with growth exponents over the number of roads.
+// Quick mode (`--quick`): 1,024 meshes only (about 4 s to generate), two legs, two rounds.
+// `<bench> SIDE`: the network of SIDE x SIDE meshes only; `<bench> SIDE level0`: of it only the
+// level-0 searches, ours against the peers (answers and times), as a profile of them wants.
 #include <boost/graph/compressed_sparse_row_graph.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
 #include <boost/graph/two_bit_color_map.hpp>
@@ -529,6 +529,7 @@ Row RunSize(int side, bool quick, bool level0Only) {
   row.peakCold = kqbench::ChildKiB([&] { fu.Open(); }, [&] { Search(legs[0], up); });
   printf("memory: %zu meshes, one cold corner search with levels: resident peak %ld KiB\n",
          ms.size(), row.peakCold);
+  const RouteKeptInfo kept = Route_KeptInfo();
   // Every side on level 0: one warm corner search's resident peak, and what each side keeps
   // between searches (ours its kept blocks and its last search's memory, which the next search is
   // handed; the peers their graphs, per-junction arrays and, for ALT, its landmark tables).
@@ -547,7 +548,16 @@ Row RunSize(int side, bool quick, bool level0Only) {
         "resident before it (child process): ours %ld KiB, Dijkstra %ld KiB, A* %ld KiB, ALT %ld "
         "KiB\n",
         ms.size(), oursPeak, dijPeak, astPeak, altPeak);
-    const long oursKept = kqbench::ChildKiB([&] { ff.Open(); }, [&] { Search(l, flat); }, true);
+    // From nothing kept: no blocks and no search memory (which the searches before left mapped).
+    const long oursKept =
+        kqbench::ChildKiB([&] { ff.Open(), Route_LegRelease(); }, [&] { Search(l, flat); }, true);
+    // What ours holds after that search by its own counts, the kept blocks and a slot for every
+    // road loaded, is resident in it: a figure below that missed some of it.
+    ff.Open(), Search(l, flat);
+    const uint64_t holds = Route_KeptInfo().ullBytes + uint64_t{sizeof(RoadSlot)} * g_ulRoadsLoaded;
+    if (oursKept < 0 || static_cast<uint64_t>(oursKept) * 1024 < holds)
+      kqbench::Fail(kName, "%zu meshes: ours kept %ld KiB measured, below the %llu KiB it holds",
+                    ms.size(), oursKept, static_cast<unsigned long long>(holds >> 10));
     std::unique_ptr<Peers> built;
     const long graphKept = kqbench::ChildKiB(
         nothing, [&] { built = std::make_unique<Peers>(up); }, true);
@@ -562,7 +572,6 @@ Row RunSize(int side, bool quick, bool level0Only) {
         ms.size(), oursKept, graphKept, tablesKept, peers.TableEntries(),
         static_cast<double>(peers.TableBytes()) / (1 << 20));
   }
-  const RouteKeptInfo kept = Route_KeptInfo();
   printf("memory: %zu meshes, kept blocks after the runs: %u blocks, %.1f MiB (cap %llu MiB)\n",
          ms.size(), kept.ulBlocks, static_cast<double>(kept.ullBytes) / (1 << 20),
          static_cast<unsigned long long>(kKeptBudget >> 20));
