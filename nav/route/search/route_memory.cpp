@@ -1,21 +1,12 @@
 // Route mesh cache and search memory: level records, chunk pools, the element ring, neighbour
 // lists, per-plan and per-leg set-up and release.
+#include <sanitizer/asan_interface.h>  // its poisoning macros do nothing without the sanitizer
 #include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-
-#include "kq/sanitizer.h"
-#ifdef KQ_ASAN
-#include <sanitizer/asan_interface.h>
-#define ROUTE_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define ROUTE_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#else
-#define ROUTE_POISON(p, n) ((void)(p), (void)(n))
-#define ROUTE_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
 
 #include "map_traffic.h"
 #include "nav_modules.h"
@@ -116,7 +107,7 @@ ArenaMapping* MapArena(size_t bytes) {
   madvise(reinterpret_cast<void*>(start), size, MADV_HUGEPAGE);
   auto* a = reinterpret_cast<ArenaMapping*>(start);
   *a = ArenaMapping{nullptr, size, kArenaHead, kArenaHead};
-  ROUTE_POISON(reinterpret_cast<uint8_t*>(a) + kArenaHead, size - kArenaHead);
+  ASAN_POISON_MEMORY_REGION(reinterpret_cast<uint8_t*>(a) + kArenaHead, size - kArenaHead);
   return a;
 }
 
@@ -136,7 +127,7 @@ void* Route_LegAlloc(size_t bytes) {
   }
   a.pCur = m;
   uint8_t* p = reinterpret_cast<uint8_t*>(m) + m->ulUsed;
-  ROUTE_UNPOISON(p, n);
+  ASAN_UNPOISON_MEMORY_REGION(p, n);
   if (m->ulUsed < m->ulDirty) std::memset(p, 0, std::min(n, m->ulDirty - m->ulUsed));
   m->ulUsed += n;
   m->ulDirty = std::max(m->ulDirty, m->ulUsed);
@@ -149,7 +140,7 @@ void Route_LegFree(void* p) {
   if (p == nullptr || a.ulLive == 0 || --a.ulLive > 0) return;
   for (ArenaMapping* m = a.pFirst; m != nullptr; m = m->pNext) {
     m->ulUsed = kArenaHead;
-    ROUTE_POISON(reinterpret_cast<uint8_t*>(m) + kArenaHead, m->ulSize - kArenaHead);
+    ASAN_POISON_MEMORY_REGION(reinterpret_cast<uint8_t*>(m) + kArenaHead, m->ulSize - kArenaHead);
   }
   a.pCur = a.pFirst;
 }
@@ -160,7 +151,7 @@ void Route_LegRelease() {
   for (ArenaMapping* m = a.pFirst; m != nullptr;) {
     ArenaMapping* next = m->pNext;
     const size_t size = m->ulSize;
-    ROUTE_UNPOISON(m, size);
+    ASAN_UNPOISON_MEMORY_REGION(m, size);
     munmap(m, size);
     m = next;
   }

@@ -1,6 +1,5 @@
 // KQ_ASAN: defined where the code is built with AddressSanitizer (GCC says so by a macro, clang by
-// a feature test), for code that marks its own memory for it and tests that ask its leak checker
-// or step aside from its allocator.
+// a feature test), for tests that ask its leak checker or step aside from its allocator.
 #ifndef KQ_SANITIZER_H
 #define KQ_SANITIZER_H
 
